@@ -8,6 +8,8 @@ set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 set(CMAKE_ASM_COMPILER arm-none-eabi-gcc)
 set(CMAKE_OBJCOPY arm-none-eabi-objcopy)
 set(CMAKE_SIZE arm-none-eabi-size)
+set(TAVRO_READELF arm-none-eabi-readelf)
+set(TAVRO_NM arm-none-eabi-nm)
 
 set(TAVRO_M4_FLAGS "-mcpu=cortex-m4 -mthumb -mfpu=fpv4-sp-d16 -mfloat-abi=hard")
 # nano.specs only in the compile flags: CMake repeats them when linking and a

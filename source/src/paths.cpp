@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,4 +80,30 @@ bool paths_join(T_FIXED_PATH base, const char* relative, char* out, std::size_t 
     if (out == nullptr || outSize == 0) return false;
     int n = std::snprintf(out, outSize, "%s/%s", paths_get(base), relative ? relative : "");
     return n >= 0 && static_cast<std::size_t>(n) < outSize;
+}
+
+bool paths_logFile(int number, char* out, std::size_t outSize) {
+    if (out == nullptr || outSize == 0) return false;
+    // The pattern's directory part is the data directory; the number is
+    // filled in here so that a data root is never used as a format.
+    int n = std::snprintf(out, outSize, "%s/qmtlog%d.log", paths_get(PATH_DATA_DIR), number);
+    return n >= 0 && static_cast<std::size_t>(n) < outSize;
+}
+
+bool paths_makeDataDir() {
+    char path[PATHS_MAX_LENGTH];
+    const char* dataDir = paths_get(PATH_DATA_DIR);
+    std::size_t len = std::strlen(dataDir);
+    if (len >= sizeof path) return false;
+    std::memcpy(path, dataDir, len + 1);
+    for (std::size_t i = 1; i <= len; i++) {
+        if (path[i] == '/' || path[i] == '\0') {
+            char saved = path[i];
+            path[i] = '\0';
+            if (::mkdir(path, 0755) != 0 && errno != EEXIST) return false;
+            path[i] = saved;
+        }
+    }
+    struct stat st;
+    return ::stat(dataDir, &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -46,3 +46,9 @@ const char* paths_getBoardPath(T_FIXED_PATH id);
 bool paths_resolve(const char* boardPath, char* out, std::size_t outSize);
 // paths_get(base) + "/" + relative into out; false when it does not fit.
 bool paths_join(T_FIXED_PATH base, const char* relative, char* out, std::size_t outSize);
+// The log file of that number: PATH_LOG_FILE_PATTERN with the number filled
+// in. False when it does not fit into out.
+bool paths_logFile(int number, char* out, std::size_t outSize);
+// Creates the data directory and its parents when missing. False when it
+// does not exist afterwards.
+bool paths_makeDataDir();

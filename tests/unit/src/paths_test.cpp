@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/temp_root.h"
+
 TEST(Paths, BoardPathsWithoutRoot) {
     ASSERT_TRUE(paths_setRoot(nullptr));
     EXPECT_FALSE(paths_isSimulated());
@@ -30,4 +32,23 @@ TEST(Paths, TooLongRootOrResultIsRefused) {
     EXPECT_FALSE(paths_isSimulated());
     char small[8];
     EXPECT_FALSE(paths_resolve("/dev/ttyRPMSG0", small, sizeof small));
+}
+
+TEST(Paths, LogFilesAndTheDataDirectoryLiveUnderTheRoot) {
+    tavro_test::TempRoot root;
+    // A root holding a '%' is a directory name, never a format.
+    std::string dir = root.path() + "/odd%sname";
+    ASSERT_TRUE(paths_setRoot(dir.c_str()));
+    ASSERT_TRUE(paths_makeDataDir());
+    EXPECT_TRUE(root.exists("odd%sname/home/tavro/QMT/data"));
+    EXPECT_TRUE(paths_makeDataDir());  // already there
+    char out[PATHS_MAX_LENGTH];
+    ASSERT_TRUE(paths_logFile(24, out, sizeof out));
+    EXPECT_EQ(std::string(out), dir + "/home/tavro/QMT/data/qmtlog24.log");
+
+    ASSERT_TRUE(paths_setRoot(nullptr));
+    ASSERT_TRUE(paths_logFile(3, out, sizeof out));
+    EXPECT_STREQ(out, "/home/tavro/QMT/data/qmtlog3.log");
+    char small[10];
+    EXPECT_FALSE(paths_logFile(3, small, sizeof small));
 }

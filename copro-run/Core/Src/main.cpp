@@ -1,0 +1,8 @@
+#include "Core/Src/mainLoop.h"
+
+int main() {
+    main_init();
+    for (;;) {
+        main_loopPass();
+    }
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The JSON-RPC parameter interface.
+void json_init();

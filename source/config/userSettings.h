@@ -1,0 +1,3 @@
+#pragma once
+// User settings kept in the non-volatile values.
+void userSettings_init();

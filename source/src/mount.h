@@ -1,0 +1,16 @@
+#pragma once
+// Removable media.
+//
+// Not here yet: watching the devices, mounting them (or, with a data root,
+// media as folders below it), the file operations. Until then no medium is
+// ever present; the shared file buffer exists.
+#include <cstdint>
+
+constexpr uint32_t MNT_FILE_BUFFER_SIZE = 10000000;
+
+// The watcher, once per turn of the task loop. Returns whether a medium is mounted.
+bool mnt_isExternalMediumMounted();
+// The last known state without watching.
+bool mnt_isMediumMounted();
+// The one shared file buffer of 10,000,000 bytes; every load overwrites it.
+uint8_t* mnt_getFileBuffer(uint32_t* bufferSize);

@@ -1,0 +1,193 @@
+// romfs: lists, reads, writes and deletes files of a flash image with the
+// product's own flash and file-system modules.
+//
+//   romfs ls IMAGE
+//   romfs get IMAGE NAME OUT
+//   romfs put IMAGE NAME FILE ATTRIBUTES
+//   romfs rm IMAGE PATTERN
+//
+// A missing image is created as the machine creates it. The file system's
+// log lines go to standard error; the machine's log files are never written.
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "drv/flashImage.h"
+#include "romfs/crc.h"
+#include "romfs/romfs.h"
+#include "src/paths.h"
+
+// The tool links with --wrap of diag_logmsg: log lines of notice and above
+// are shown on standard error, nothing reaches the machine's log.
+extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...) {
+    if ((moduleAndType & 0x1F00) < 0x0200) return;
+    char line[512];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    std::fprintf(stderr, "romfs: %s\n", line);
+}
+
+namespace {
+
+int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int fail(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    std::fputs("romfs: ", stderr);
+    std::vfprintf(stderr, format, ap);
+    std::fputc('\n', stderr);
+    va_end(ap);
+    return 1;
+}
+
+// The data root that makes paths_get(PATH_ROM_IMAGE) name the image: a
+// private folder holding the board's data path with a link to the image.
+std::string linkRoot;
+std::string linkPath;
+
+void removeLinkRoot() {
+    if (linkRoot.empty()) return;
+    ::unlink(linkPath.c_str());
+    std::string dir = linkPath.substr(0, linkPath.rfind('/'));
+    while (dir.size() > linkRoot.size()) {
+        ::rmdir(dir.c_str());
+        dir = dir.substr(0, dir.rfind('/'));
+    }
+    ::rmdir(linkRoot.c_str());
+    linkRoot.clear();
+}
+
+bool useImage(const char* image) {
+    std::string target = image;
+    if (target.empty()) return false;
+    if (target[0] != '/') {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
+        target = std::string(cwd) + "/" + target;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/romfs-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) return false;
+    linkRoot = tmpl;
+    std::atexit(removeLinkRoot);
+    if (!paths_setRoot(linkRoot.c_str())) return false;
+    linkPath = paths_get(PATH_ROM_IMAGE);
+    for (size_t i = linkRoot.size() + 1; i < linkPath.size(); i++) {
+        if (linkPath[i] == '/') ::mkdir(linkPath.substr(0, i).c_str(), 0700);
+    }
+    return ::symlink(target.c_str(), linkPath.c_str()) == 0;
+}
+
+bool openImage(const char* image, bool scan) {
+    if (!useImage(image)) {
+        fail("cannot use image %s: %s", image, std::strerror(errno));
+        return false;
+    }
+    bool created = false;
+    if (!ext_flash_init(&created)) {
+        fail("cannot open image %s", image);
+        return false;
+    }
+    if (created) std::fprintf(stderr, "romfs: created a new image %s\n", image);
+    if (scan) rfs_initFileSystem();
+    return true;
+}
+
+int list(const char* image) {
+    if (!openImage(image, false)) return 1;
+    // Walks the medium as the start-up scan does, without changing it.
+    const uint16_t sectors = ext_flash_getNoOfSectors();
+    uint32_t sector = 0;
+    int count = 0;
+    while (sector < sectors) {
+        rfs_headerInfo h;
+        if (!rfs_readHeader(static_cast<uint16_t>(sector), &h)) {
+            sector++;
+            continue;
+        }
+        const char* crc = "none";
+        if (h.attributes & RFS_ATTR_CRC) crc = crc32_compute(h.fileStart, h.fileSize) == h.storedCrc ? "good" : "bad";
+        std::printf("%-40s 0x%04X %8lu %5lu..%-5lu %s%s\n", h.name, h.attributes,
+                    static_cast<unsigned long>(h.fileSize), static_cast<unsigned long>(sector),
+                    static_cast<unsigned long>(sector + h.sectors - 1), crc,
+                    count >= RFS_MAX_FILES ? " (beyond the table)" : "");
+        count++;
+        sector += h.sectors;
+    }
+    return 0;
+}
+
+int get(const char* image, const char* name, const char* out) {
+    if (!openImage(image, true)) return 1;
+    size_t len = 0;
+    const uint8_t* data = rfs_getFile(name, &len, nullptr);
+    if (data == nullptr) return fail("no file %s in %s", name, image);
+    FILE* f = std::fopen(out, "wb");
+    if (f == nullptr) return fail("cannot create %s: %s", out, std::strerror(errno));
+    bool ok = std::fwrite(data, 1, len, f) == len;
+    ok = std::fclose(f) == 0 && ok;
+    return ok ? 0 : fail("cannot write %s", out);
+}
+
+uint8_t fileBuffer[RFS_MAX_FILE_SIZE + 1];
+
+int put(const char* image, const char* name, const char* file, const char* attributeText) {
+    char* end = nullptr;
+    errno = 0;
+    unsigned long attributes = std::strtoul(attributeText, &end, 0);
+    if (errno != 0 || end == attributeText || *end != 0 || attributes > 0xFFFF) {
+        return fail("attributes %s are not a 16-bit number", attributeText);
+    }
+    FILE* f = std::fopen(file, "rb");
+    if (f == nullptr) return fail("cannot read %s: %s", file, std::strerror(errno));
+    size_t len = std::fread(fileBuffer, 1, sizeof fileBuffer, f);
+    bool readOk = !std::ferror(f);
+    std::fclose(f);
+    if (!readOk) return fail("cannot read %s", file);
+    if (len > RFS_MAX_FILE_SIZE) return fail("%s is larger than %lu bytes", file, static_cast<unsigned long>(RFS_MAX_FILE_SIZE));
+    if (!openImage(image, true)) return 1;
+    if (!rfs_storeFile(name, fileBuffer, static_cast<uint32_t>(len), static_cast<uint16_t>(attributes), true)) {
+        return fail("storing %s was refused", name);
+    }
+    while (!rfs_readyForUse()) {
+    }
+    if (rfs_lastStoreFailed()) return fail("storing %s failed", name);
+    return 0;
+}
+
+int remove(const char* image, const char* pattern) {
+    if (!openImage(image, true)) return 1;
+    if (!rfs_deleteFileByName(pattern)) return fail("no file matches %s", pattern);
+    return 0;
+}
+
+int usage() {
+    std::fputs("usage: romfs ls IMAGE\n"
+               "       romfs get IMAGE NAME OUT\n"
+               "       romfs put IMAGE NAME FILE ATTRIBUTES\n"
+               "       romfs rm IMAGE PATTERN\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
+    const std::string cmd = argv[1];
+    if (cmd == "ls" && argc == 3) return list(argv[2]);
+    if (cmd == "get" && argc == 5) return get(argv[2], argv[3], argv[4]);
+    if (cmd == "put" && argc == 6) return put(argv[2], argv[3], argv[4], argv[5]);
+    if (cmd == "rm" && argc == 4) return remove(argv[2], argv[3]);
+    return usage();
+}
