@@ -59,11 +59,12 @@ cairo_surface_t* colourAlphaBitmap(T_BITMAP* bitmap) {
     return coloured;
 }
 
-// Four pixels at a time (the compiler's vector extension: SSE2 or NEON).
-typedef uint32_t T_PIXELS4 __attribute__((vector_size(16)));
+// Four pixels (16 bytes) at a time through the compiler's vector extension
+// (SSE2 or NEON): the bytes widened to 16 bits, multiplied, narrowed again.
+typedef uint8_t T_BYTES16 __attribute__((vector_size(16)));
+typedef uint16_t T_WORDS16 __attribute__((vector_size(32)));
 
-// (c * b) >> 8 for red and blue in one multiply (no carry: c * b < 2^16), then
-// green; alpha 255.
+// Each of blue, green and red becomes (c * b) >> 8; alpha 255.
 inline uint32_t darkenPixel(uint32_t p, uint32_t b) {
     const uint32_t rb = ((p & 0x00FF00FFu) * b >> 8) & 0x00FF00FFu;
     const uint32_t g = ((p & 0x0000FF00u) * b >> 8) & 0x0000FF00u;
@@ -71,13 +72,14 @@ inline uint32_t darkenPixel(uint32_t p, uint32_t b) {
 }
 
 void darkenRow(const uint8_t* src, uint8_t* dst, int pixels, uint32_t b) {
+    const T_BYTES16 alpha = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const uint16_t factor = static_cast<uint16_t>(b);
     int i = 0;
     for (; i + 4 <= pixels; i += 4) {
-        T_PIXELS4 p;
+        T_BYTES16 p;
         std::memcpy(&p, src + 4 * i, sizeof p);
-        const T_PIXELS4 rb = ((p & 0x00FF00FFu) * b >> 8) & 0x00FF00FFu;
-        const T_PIXELS4 g = ((p & 0x0000FF00u) * b >> 8) & 0x0000FF00u;
-        const T_PIXELS4 out = rb | g | 0xFF000000u;
+        const T_WORDS16 wide = __builtin_convertvector(p, T_WORDS16) * factor >> 8;
+        const T_BYTES16 out = __builtin_convertvector(wide, T_BYTES16) | alpha;
         std::memcpy(dst + 4 * i, &out, sizeof out);
     }
     for (; i < pixels; i++) {

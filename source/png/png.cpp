@@ -162,7 +162,7 @@ int unfilter(uint8_t* out)
 // One chunk at the read position.
 int eatChunk()
 {
-    if (fileSize - readPosition < 8) {
+    if (readPosition > fileSize || fileSize - readPosition < 8) {
         return PNG_ERR_CHUNK_PAST_FILE;
     }
     const uint8_t* chunk = fileStart + readPosition;

@@ -30,9 +30,11 @@ const char* const boardPaths[PATH_COUNT] = {
 char root[PATHS_MAX_LENGTH] = "";
 char resolved[PATH_COUNT][PATHS_MAX_LENGTH];
 bool resolvedValid = false;
+bool overridden[PATH_COUNT];
 
 void resolveAll() {
     for (int i = 0; i < PATH_COUNT; i++) {
+        if (overridden[i]) continue;
         paths_resolve(boardPaths[i], resolved[i], sizeof resolved[i]);
     }
     resolvedValid = true;
@@ -56,6 +58,23 @@ bool paths_setRoot(const char* newRoot) {
 }
 
 const char* paths_getRoot() { return root; }
+
+bool paths_setOverride(T_FIXED_PATH id, const char* path) {
+    if (id < 0 || id >= PATH_COUNT) return false;
+    if (!resolvedValid) resolveAll();
+    if (path == nullptr) {
+        overridden[id] = false;
+        return paths_resolve(boardPaths[id], resolved[id], sizeof resolved[id]);
+    }
+    int n = std::snprintf(resolved[id], sizeof resolved[id], "%s", path);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof resolved[id]) {
+        overridden[id] = false;
+        paths_resolve(boardPaths[id], resolved[id], sizeof resolved[id]);
+        return false;
+    }
+    overridden[id] = true;
+    return true;
+}
 
 bool paths_isSimulated() { return root[0] != '\0'; }
 

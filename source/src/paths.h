@@ -34,6 +34,10 @@ constexpr std::size_t PATHS_MAX_LENGTH = 512;
 bool paths_setRoot(const char* root);
 // The data root, "" on the board.
 const char* paths_getRoot();
+// Replaces one resolved path by the given one (for host tools that work on
+// a file named on their command line); nullptr drops the override. Returns
+// false when the path is too long (the override is then dropped).
+bool paths_setOverride(T_FIXED_PATH id, const char* path);
 // True when a data root is set: the simulated platform is in use.
 bool paths_isSimulated();
 // The resolved path; static storage, valid until the next paths_setRoot.

@@ -70,12 +70,12 @@ bool TempRoot::exists(const std::string& relative) const {
 
 std::string buildDir() {
     const char* d = std::getenv("TAVRO_BUILD_DIR");
-    return d ? d : ".";
+    return d && *d ? d : TAVRO_DEFAULT_BUILD_DIR;
 }
 
 std::string sourceDir() {
     const char* d = std::getenv("TAVRO_SOURCE_DIR");
-    return d ? d : ".";
+    return d && *d ? d : TAVRO_DEFAULT_SOURCE_DIR;
 }
 
 }  // namespace tavro_test

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -188,4 +189,41 @@ TEST_F(Foundation, BlackWindowAndStartUpLog) {
         EXPECT_NE(log.find(line), std::string::npos) << line;
     }
     EXPECT_EQ(log.find("Reset by WDT"), std::string::npos);
+}
+
+// The flash image is created on the first start; a settings file put into it
+// with the host tool is read back on the next start.
+TEST_F(Foundation, FlashImageIsCreatedAndItsFilesReadOnTheNextStart) {
+    const std::string touchuiPath = tavro_test::buildDir() + "/source/touchui";
+    auto runUntilLogged = [&](const std::string& out, const std::string& needle) {
+        touchui = spawn({touchuiPath, "e2e-os", "1", "--root", root.path()}, env(), root.file(out));
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (root.readFile(out).find(needle) == std::string::npos && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(touchui, SIGTERM);
+        waitpid(touchui, nullptr, 0);
+        touchui = -1;
+        return root.readFile(out);
+    };
+
+    std::string first = runUntilLogged("first.txt", "Initialisation done");
+    EXPECT_NE(first.find("Created a new ROM image"), std::string::npos) << first;
+    EXPECT_NE(first.find("Known files: 0"), std::string::npos) << first;
+    const std::string image = root.file("home/tavro/QMT/data/QMT.rom");
+    struct stat st {};
+    ASSERT_EQ(stat(image.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 33554432);
+
+    root.writeFile("settings.bin", std::string("RomFS\0\x1f\0", 8));
+    int status = 0;
+    capture({tavro_test::buildDir() + "/tools/romfs", "put", image, "diagLogSettings", root.file("settings.bin"), "0"},
+            env(), &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string second = runUntilLogged("second.txt", "Initialisation done");
+    EXPECT_EQ(second.find("Created a new ROM image"), std::string::npos);
+    EXPECT_NE(second.find("Known files: 1"), std::string::npos) << second;
+    EXPECT_NE(second.find("reading diagLogSettings:"), std::string::npos) << second;
+    EXPECT_NE(second.find("- RomFS: 0x1F"), std::string::npos) << second;
 }

@@ -96,11 +96,11 @@ TEST_F(Link, SequenceStartsAtOneAndWrapsAfter63) {
     }
     const auto& sequences = controller.sequences();
     const size_t n = sequences.size();
-    // 1 (boot-alive), then 2..63, 0, 1, 2
-    EXPECT_EQ(sequences[n - 4], 63);
-    EXPECT_EQ(sequences[n - 3], 0);
-    EXPECT_EQ(sequences[n - 2], 1);
-    EXPECT_EQ(sequences[n - 1], 2);
+    // 1 (boot-alive), then 2..63, 0, 1
+    EXPECT_EQ(sequences[n - 4], 62);
+    EXPECT_EQ(sequences[n - 3], 63);
+    EXPECT_EQ(sequences[n - 2], 0);
+    EXPECT_EQ(sequences[n - 1], 1);
 }
 
 TEST_F(Link, RequestAndAnswerShare250Bytes) {
@@ -110,10 +110,17 @@ TEST_F(Link, RequestAndAnswerShare250Bytes) {
     handshakeRequests = controller.requests().size();
     EXPECT_EQ(request(Bytes(123, 9)), Bytes{0});
     EXPECT_EQ(transmissions(), 4u);
-    // The longest request still goes out whole.
-    controller.setFixedReply({1});
-    EXPECT_EQ(request(Bytes(246, 9)), (Bytes{1, 1}));
+    // The longest request (246) is taken and goes out whole, but no answer
+    // frame fits behind its 249 bytes.
+    controller.setFixedReply({});
+    EXPECT_EQ(request(Bytes(246, 9)), Bytes{0});
     EXPECT_EQ(controller.requests().back().size(), 246u);
+    EXPECT_EQ(w().master().frames().back().request.size(), 249u);
+    // 244 + 3 + 3 = 250: an empty answer fits, first time (its length byte
+    // 0 reads like "no answer" at the host).
+    handshakeRequests = controller.requests().size();
+    EXPECT_EQ(request(Bytes(244, 9)), Bytes{0});
+    EXPECT_EQ(transmissions(), 1u);
 }
 
 TEST_F(Link, AChipSelectPulseIsRetriedIntactThanksToTheFlush) {
@@ -135,29 +142,39 @@ TEST_F(Link, AChipSelectPulseIsRetriedIntactThanksToTheFlush) {
 }
 
 TEST_F(Link, TheSameFrameUnflushedWouldSendStaleBytes) {
-    // The SPI model itself: a second arming without the RCC reset sends
-    // the left-overs of the first attempt first.
+    // The SPI model itself: arming again without the RCC reset sends the
+    // left-overs of the first attempt before the new frame.
     simw::Spi3Model spi;
     uint8_t in[250] = {};
     uint8_t out[250];
     for (int i = 0; i < 250; ++i) {
         out[i] = static_cast<uint8_t>(i);
     }
+    auto clock = [&](int count) {
+        Bytes got;
+        for (int i = 0; i < count; ++i) {
+            got.push_back(spi.exchange(0));
+        }
+        return got;
+    };
+    Bytes expected(20);
+    for (int i = 0; i < 20; ++i) {
+        expected[i] = static_cast<uint8_t>(i);
+    }
     spi.configure(in, out, 250);
     spi.arm(40);
     spi.disarm();  // chip select rose without clocks
     spi.arm(40);
-    EXPECT_EQ(spi.exchange(0), 0);   // stale: the first FIFO fill
-    for (int i = 1; i < 16; ++i) {
-        spi.exchange(0);
-    }
-    EXPECT_EQ(spi.exchange(0), 16);  // still the old attempt's sixteenth byte? no: the FIFO restarts from 0
+    const Bytes stale = clock(20);
+    EXPECT_EQ(stale[16], 0);  // the frame starts again after 16 left-over bytes
+    EXPECT_NE(stale, expected);
     spi.disarm();
     spi.rccReset();
     spi.restoreConfiguration();
     spi.arm(40);
-    EXPECT_EQ(spi.exchange(0), 0);
-    EXPECT_EQ(spi.exchange(0), 1);
+    EXPECT_EQ(clock(20), expected);
+    spi.disarm();
+    EXPECT_EQ(spi.exchange(0), 0xFF);  // disabled
 }
 
 TEST_F(Link, AMaskedSectionLongerThanTheSetupTimeMissesTheFrame) {
@@ -168,22 +185,19 @@ TEST_F(Link, AMaskedSectionLongerThanTheSetupTimeMissesTheFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.masked);
         w().master().setPaused(true);
-        w().runFor(2 * MS);
+        w().runFor(20 * MS);
         w().master().clearLog();
         w().channel(1).received().clear();
         w().channel(1).hostSend({21, 1});
         w().runFor(MS);
-        const uint64_t periods = w().master().periods();
-        w().master().setPaused(false);  // the next period starts one poll interval from now
-        w().injectMaskedSection(w().now() + 5 * MS - 1 * US, c.masked);
+        const simw::T_NS resumed = w().now();
+        w().master().setPaused(false);  // the next period starts one poll interval (5 ms) from now
+        w().injectMaskedSection(resumed + 5 * MS - US, c.masked);
         ASSERT_TRUE(w().runUntil([&] { return w().channel(1).received().size() >= 2; }, SEC, 100 * US));
-        ASSERT_EQ(w().master().frames().size(), 1u);
-        // The frame went out in the first period, or in the one after.
-        const simw::T_NS first = w().master().frames()[0].at;
-        (void)periods;
-        EXPECT_EQ(first > w().now() - SEC && c.missed, c.missed);
         EXPECT_EQ(w().channel(1).received()[1], (Bytes{2, 21, 1}));
-        EXPECT_EQ(w().master().periods() - periods >= 2, c.missed);
+        ASSERT_EQ(w().master().frames().size(), 1u);
+        const simw::T_NS delay = w().master().frames()[0].at - resumed;
+        EXPECT_EQ(delay >= 9 * MS, c.missed) << delay;
     }
 }
 
@@ -229,6 +243,7 @@ TEST_F(Link, PollingTimeoutEndsTheOutstandingRequestAndRestartsTheHandshake) {
     EXPECT_EQ(exchange(1, {21, 6}), std::vector<Bytes>{Bytes{0}});
 
     const size_t before = controller.requests().size();
+    w().uartOutput().clear();
     w().master().setPaused(false);
     ASSERT_TRUE(logSoon("Remote: Application active", 2 * SEC));
     EXPECT_TRUE(logSoon("SPI: Master polling restored"));

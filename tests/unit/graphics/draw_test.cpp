@@ -235,6 +235,42 @@ TEST_F(DrawTest, ScreenDumpDarkensAndSetsAlpha) {
     EXPECT_EQ(px(300, 500), 0xFF7F3F1Fu);
 }
 
+TEST_F(DrawTest, ScreenDumpScalesEveryChannelValue) {
+    cairo_surface_flush(frame);
+    uint8_t* data = cairo_image_surface_get_data(frame);
+    const int stride = cairo_image_surface_get_stride(frame);
+    for (int y = 0; y < 1024; y++) {
+        for (int x = 0; x < 600; x++) {
+            uint8_t* p = data + y * stride + 4 * x;
+            p[0] = static_cast<uint8_t>(x + y);
+            p[1] = static_cast<uint8_t>(x * 3 + 7);
+            p[2] = static_cast<uint8_t>(255 - x - 2 * y);
+            p[3] = static_cast<uint8_t>(y);
+        }
+    }
+    cairo_surface_mark_dirty(frame);
+    T_BITMAP* wide = nullptr;
+    T_BITMAP* odd = nullptr;  // a width that is no multiple of 4
+    bitmap_create(&wide, 600, 300, COLOR_MODE_ARGB32, 0, 0);
+    bitmap_create(&odd, 13, 5, COLOR_MODE_ARGB32, 0, 0);
+    for (int b : {0, 1, 127, 128, 200, 255}) {
+        SCOPED_TRACE(b);
+        for (T_BITMAP* dump : {wide, odd}) {
+            ASSERT_TRUE(draw_screenDump(&dump->imageHeader, static_cast<uint8_t>(b)));
+            int wrong = 0;
+            for (int y = 0; y < dump->imageHeader.heightVisible; y++) {
+                for (int x = 0; x < dump->imageHeader.widthVisible; x++) {
+                    const uint8_t* s = data + y * stride + 4 * x;
+                    const uint8_t* d = bitmap_getPixel(dump, static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+                    wrong += d[0] != ((s[0] * b) >> 8) || d[1] != ((s[1] * b) >> 8) || d[2] != ((s[2] * b) >> 8) ||
+                             d[3] != 255;
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
 TEST_F(DrawTest, ScreenDumpOfALargerImageStaysInTheFrame) {
     draw_fillScreen(0xFFFFFF);
     T_BITMAP* dump = nullptr;

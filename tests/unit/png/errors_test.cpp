@@ -132,6 +132,7 @@ TEST(PngErrors, OneFixturePerCode)
         {"compression method", [] { return ihdrByte(6, 10, 1); }, 32, 0},
         {"filter method", [] { return ihdrByte(6, 11, 1); }, 33, 0},
         {"interlace", [] { return ihdrByte(6, 12, 1); }, 34, 0},
+        {"ends inside IHDR", [] { Bytes f = pngref::writePng(small(6)); f.resize(30); return f; }, 0, 35},
         {"truncated", [] { Bytes f = pngref::writePng(small(6)); f.resize(f.size() - 20); return f; }, 0, 35},
         {"chunk length past the file", [] { Bytes f = pngref::writePng(small(6)); f[33] = 0x7F; return f; }, 0, 35},
         {"filter type 5", [] { return withStream(6, pngref::zlibCompress(scanlines(5), 6, Z_DEFAULT_STRATEGY)); }, 0, 36},

@@ -52,3 +52,14 @@ TEST(Paths, LogFilesAndTheDataDirectoryLiveUnderTheRoot) {
     char small[10];
     EXPECT_FALSE(paths_logFile(3, small, sizeof small));
 }
+
+TEST(Paths, OverrideReplacesOnePathAndSurvivesANewRoot) {
+    ASSERT_TRUE(paths_setRoot("/r"));
+    ASSERT_TRUE(paths_setOverride(PATH_ROM_IMAGE, "/elsewhere/image.rom"));
+    EXPECT_STREQ(paths_get(PATH_ROM_IMAGE), "/elsewhere/image.rom");
+    ASSERT_TRUE(paths_setRoot("/s"));
+    EXPECT_STREQ(paths_get(PATH_ROM_IMAGE), "/elsewhere/image.rom");
+    EXPECT_STREQ(paths_get(PATH_COUNTERS_FILE), "/s/home/tavro/QMT/data/counters.bin");
+    ASSERT_TRUE(paths_setOverride(PATH_ROM_IMAGE, nullptr));
+    EXPECT_STREQ(paths_get(PATH_ROM_IMAGE), "/s/home/tavro/QMT/data/QMT.rom");
+}
