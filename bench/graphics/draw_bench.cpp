@@ -2,6 +2,7 @@
 // a typical screen, each against a memcpy of one frame in the same run.
 #include "graphics/bitmap.h"
 #include "graphics/draw.h"
+#include "src/diagLog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,7 @@ void fillMode0(T_BITMAP* b, bool opaque, uint32_t seed) {
 }
 
 void buildScene() {
+    diag_setLogLevel(LOG_SYSTEM, 1);  // no debug lines per allocation
     bitmapMemory_InitMemory();
     scene.frame = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 1024);
     scene.cr = cairo_create(scene.frame);

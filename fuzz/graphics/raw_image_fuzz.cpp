@@ -2,6 +2,7 @@
 // loader (bounded by the entry), tinted, read back and drawn.
 #include "graphics/bitmap.h"
 #include "graphics/draw.h"
+#include "src/diagLog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cr = cairo_create(frame);
         bitmapMemory_InitMemory();
         bitmap_setMediaLookup(lookup);
+        diag_setLogLevel(LOG_SYSTEM, 1);  // no debug lines per allocation
     }
     draw_setCairo(cr);
     // An exactly sized copy, so any read past the entry is caught.

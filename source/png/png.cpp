@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr uint32_t MIN_FILE_SIZE = 29;
@@ -63,6 +67,53 @@ inline uint8_t paeth(uint8_t a, uint8_t b, uint8_t c)
     }
     return pb <= pc ? b : c;
 }
+
+#if defined(__SSE2__)
+template <uint32_t BPP>
+inline __m128i loadPixel(const uint8_t* p)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, p, BPP);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+}
+
+inline __m128i absolute16(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Paeth for whole pixels from the second one on, all channels at once in
+// 16-bit lanes; the tie order left, above, upper-left is kept.
+template <uint32_t BPP>
+void paethPixels(uint8_t* dst, const uint8_t* src, const uint8_t* prior, uint32_t n)
+{
+    __m128i a = loadPixel<BPP>(dst);
+    __m128i c = loadPixel<BPP>(prior);
+    uint32_t i = BPP;
+    for (; i + BPP <= n; i += BPP) {
+        const __m128i b = loadPixel<BPP>(prior + i);
+        const __m128i pa0 = _mm_sub_epi16(b, c);
+        const __m128i pb0 = _mm_sub_epi16(a, c);
+        const __m128i pa = absolute16(pa0);
+        const __m128i pb = absolute16(pb0);
+        const __m128i pc = absolute16(_mm_add_epi16(pa0, pb0));
+        const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+        const __m128i predictor =
+            select16(_mm_cmpeq_epi16(smallest, pa), a, select16(_mm_cmpeq_epi16(smallest, pb), b, c));
+        const __m128i x = loadPixel<BPP>(src + i);
+        const __m128i r = _mm_and_si128(_mm_add_epi16(x, predictor), _mm_set1_epi16(0xFF));
+        const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+        std::memcpy(dst + i, &v, BPP);
+        a = r;
+        c = b;
+    }
+    for (; i < n; i++) {
+        dst[i] = static_cast<uint8_t>(src[i] + paeth(dst[i - BPP], prior[i], prior[i - BPP]));
+    }
+}
+#endif
 
 // Un-filters one scanline of n bytes from src into dst; prior is the
 // previous result row, null for the first row. dst lies before src (or at
@@ -121,6 +172,12 @@ bool unfilterRow(uint8_t filter, uint8_t* dst, const uint8_t* src, const uint8_t
         for (uint32_t i = 0; i < first; i++) {
             dst[i] = static_cast<uint8_t>(src[i] + prior[i]);
         }
+#if defined(__SSE2__)
+        if constexpr (BPP == 3 || BPP == 4) {
+            paethPixels<BPP>(dst, src, prior, n);
+            return true;
+        }
+#endif
         for (uint32_t i = BPP; i < n; i++) {
             dst[i] = static_cast<uint8_t>(src[i] + paeth(dst[i - BPP], prior[i], prior[i - BPP]));
         }

@@ -10,9 +10,6 @@
 // compiled from data/models/MODEL), "provisioning:FILE", "lines:FILE"
 // (zero-terminated lines), "logSettings:FILE", "file:FILE" (taken as it is);
 // FILE is relative to DATA_DIR.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,12 +94,6 @@ bool copyFile(const std::string& from, const std::string& to) {
     return static_cast<bool>(in) && static_cast<bool>(out);
 }
 
-void removeTree(const std::string& root) {
-    std::string cmdless[] = {root + "/home/tavro/QMT/data/QMT.rom", root + "/home/tavro/QMT/data",
-                             root + "/home/tavro/QMT", root + "/home/tavro", root + "/home", root};
-    for (const std::string& p : cmdless) ::remove(p.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,13 +115,11 @@ int main(int argc, char** argv) {
         datatools::DataSet set = datatools::loadDataSet(dataDir);
         std::vector<Entry> entries = readManifest(dataDir, set, &model, &variant);
         datatools::makeDirectories(outDir);
-        char tmpl[4096];
-        std::snprintf(tmpl, sizeof tmpl, "%s/.qmt-image-XXXXXX", outDir.c_str());
-        if (::mkdtemp(tmpl) == nullptr) throw SourceError(outDir + ": no work folder");
-        work = tmpl;
-        datatools::makeDirectories(work + "/home/tavro/QMT/data");
-        paths_setRoot(work.c_str());
-        std::string image = paths_get(PATH_ROM_IMAGE);
+        // The flash image layer works on a file of its own beside the images.
+        std::string image = outDir + "/.qmt-image.rom";
+        std::remove(image.c_str());
+        if (!paths_setOverride(PATH_ROM_IMAGE, image.c_str())) throw SourceError(image + ": path too long");
+        work = image;
 
         bool created = false;
         if (!ext_flash_init(&created)) throw SourceError(image + ": flash image not made");
@@ -155,11 +144,10 @@ int main(int argc, char** argv) {
         }
         int files = rfs_countFiles();
         if (std::rename(image.c_str(), (outDir + "/QMT.rom").c_str()) != 0) throw SourceError(outDir + "/QMT.rom: not written");
-        removeTree(work);
         std::fprintf(stderr, "qmt-image: %s/QMT.rom (%d files, user files of %s, %s) and %s/QMT-factory.rom (%zu files)\n",
                     outDir.c_str(), files, model.c_str(), variant.c_str(), outDir.c_str(), entries.size());
     } catch (const std::exception& e) {
-        if (!work.empty()) removeTree(work);
+        if (!work.empty()) std::remove(work.c_str());
         std::fprintf(stderr, "qmt-image: %s\n", e.what());
         return 1;
     }
