@@ -224,9 +224,11 @@ int draw_callback(GtkWidget* widget, cairo_t* cr, void*) {
     int front = frontFrame.load();
     if (front < 0) return TRUE;
     int back = front == 0 ? 1 : 0;
-    draw_setCairo(frameContext[back]);
 
+    // The drawing target is switched under the semaphore, so the screen task
+    // never draws into a frame the callback is about to show.
     sem_wait(&screenSem);
+    draw_setCairo(frameContext[back]);
     if (screens_activeScreen() != nullptr) {
         if (screen_ondraw()) frontFrame.store(back);
     } else {
