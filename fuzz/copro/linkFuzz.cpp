@@ -13,8 +13,7 @@
 namespace {
 void handler(const uint8_t* bytes, uint16_t count) {
     // The handler gets n + 1 bytes of one answer or the single 0.
-    if (count == 0 || count > 248 || (count == 1 && bytes[0] != 0 && bytes[0] != 0) ||
-        (count > 1 && bytes[0] + 1 != count)) {
+    if (count == 0 || count > 248 || bytes[0] + 1 != count) {
         abort();
     }
 }

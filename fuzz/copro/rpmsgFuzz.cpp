@@ -30,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     uint8_t* area = static_cast<uint8_t*>(malloc(IPC_AREA_SIZE));
     for (size_t i = 0; i < IPC_AREA_SIZE; ++i) {
-        area[i] = data[4 + i % (size - 4 > 0 ? size - 4 : 1)];
-        if (size == 4) {
-            area[i] = 0;
-        }
+        area[i] = size > 4 ? data[4 + i % (size - 4)] : 0;
     }
     fakeHal_reset();
     fakeMailbox = T_FAKE_MAILBOX{};

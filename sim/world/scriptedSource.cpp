@@ -42,12 +42,16 @@ void ScriptedSource::onRequest(const T_SPI_REQUEST& request, T_SPI_ANSWER& answe
     case OTHER_REPLY_ECHO:
         answer.present = true;
         answer.length = request.length;
-        memcpy(answer.payload, request.payload, request.length);
+        if (request.length > 0) {
+            memcpy(answer.payload, request.payload, request.length);
+        }
         return;
     case OTHER_REPLY_FIXED:
         answer.present = true;
         answer.length = static_cast<uint8_t>(fixed_.size() > 250 ? 250 : fixed_.size());
-        memcpy(answer.payload, fixed_.data(), answer.length);
+        if (answer.length > 0) {
+            memcpy(answer.payload, fixed_.data(), answer.length);
+        }
         return;
     }
 }

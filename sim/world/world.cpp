@@ -7,6 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
+// The firmware runs on a stack of its own; AddressSanitizer is told about
+// every switch.
+#if defined(__SANITIZE_ADDRESS__)
+#define WORLD_ASAN_FIBERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WORLD_ASAN_FIBERS 1
+#endif
+#endif
+#if defined(WORLD_ASAN_FIBERS)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace simw {
 
 // ---- event queue ------------------------------------------------------------
@@ -59,6 +72,24 @@ void InterruptController::leave() { active_.pop_back(); }
 namespace {
 World theWorld;
 uint64_t m4Generation = 0;
+
+#if defined(WORLD_ASAN_FIBERS)
+void* hostFakeStack = nullptr;
+void* firmwareFakeStack = nullptr;
+const void* hostStackBottom = nullptr;
+size_t hostStackSize = 0;
+void enterFirmware(const void* bottom, size_t size) { __sanitizer_start_switch_fiber(&hostFakeStack, bottom, size); }
+void backInHost() { __sanitizer_finish_switch_fiber(hostFakeStack, nullptr, nullptr); }
+void firmwareStarted() { __sanitizer_finish_switch_fiber(nullptr, &hostStackBottom, &hostStackSize); }
+void leaveFirmware() { __sanitizer_start_switch_fiber(&firmwareFakeStack, hostStackBottom, hostStackSize); }
+void backInFirmware() { __sanitizer_finish_switch_fiber(firmwareFakeStack, &hostStackBottom, &hostStackSize); }
+#else
+void enterFirmware(const void*, size_t) {}
+void backInHost() {}
+void firmwareStarted() {}
+void leaveFirmware() {}
+void backInFirmware() {}
+#endif
 
 int64_t monotonicNs() {
     timespec ts;
@@ -156,6 +187,7 @@ void World::unloadFirmware() {
 
 namespace {
 void firmwareEntry() {
+    firmwareStarted();
     World& w = world();
     w.runFirmwareBody();
 }
@@ -187,7 +219,9 @@ void World::startFirmwareContext() {
 }
 
 void World::switchToHost() {
+    leaveFirmware();
     swapcontext(static_cast<ucontext_t*>(fwContext_), static_cast<ucontext_t*>(hostContext_));
+    backInFirmware();
 }
 
 void World::runFor(T_NS duration) {
@@ -202,7 +236,9 @@ void World::runFor(T_NS duration) {
         if (fwContext_ == nullptr) {
             startFirmwareContext();
         }
+        enterFirmware(fwStack_.data(), fwStack_.size());
         swapcontext(static_cast<ucontext_t*>(hostContext_), static_cast<ucontext_t*>(fwContext_));
+        backInHost();
         if (resetRequested_) {
             // The core restarts; the board around it (controller, host) runs on.
             resetRequested_ = false;

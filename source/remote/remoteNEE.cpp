@@ -36,8 +36,7 @@ void markOverflowed(uint32_t fieldLength) {
     wouldBeLength += fieldLength + 1;
 }
 
-// Appends length bytes and a ';'; text may be nullptr for an integer that
-// is already in the buffer's scratch (never: integers pass their text).
+// Appends length bytes of text and a ';', or marks the message overflowed.
 void appendField(const char* text, uint32_t length, bool isString) {
     if (encodeBuffer == nullptr) return;
     if (overflowed) {

@@ -37,7 +37,9 @@ void takeMessage(T_CHANNEL_BUFFER& channel, VIRT_UART_HandleTypeDef* handle) {
     if (size > COMM_VIRTUAL_MAX_RECEIVE) {
         size = COMM_VIRTUAL_MAX_RECEIVE;
     }
-    memcpy(channel.data, handle->pRxBuffPtr, size);
+    if (size > 0) {
+        memcpy(channel.data, handle->pRxBuffPtr, size);
+    }
     channel.size.store(size);
     channel.received.store(true);
 }

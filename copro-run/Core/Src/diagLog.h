@@ -38,4 +38,5 @@ void diag_logmsg(uint16_t moduleAndType, const char* format, ...) __attribute__(
 
 // Formats one line into `line` (DIAG_LINE_MAX + 1 bytes) without LF CR;
 // returns its length, 0 for an unknown module.
-unsigned diag_formatLine(char* line, uint16_t moduleAndType, const char* format, __builtin_va_list args);
+unsigned diag_formatLine(char* line, uint16_t moduleAndType, const char* format, __builtin_va_list args)
+    __attribute__((format(printf, 3, 0)));

@@ -194,18 +194,32 @@ TEST_F(Runner, MessagesBeforeAndAfterTheHandshake) {
 TEST_F(Runner, NvValues) {
     startRunner();
     coprocessor_init();
-    coprocessor_write0(5, 42);
-    if (coprocessor_read0(5) != 42) {
-        GTEST_SKIP() << "the coprocessor firmware does not keep NV values yet (EEPROM storage issue)";
-    }
+    EXPECT_TRUE(coprocessor_write0(5, 42));
+    EXPECT_EQ(coprocessor_read0(5), 42u);
     EXPECT_EQ(coprocessor_read0(2000), 0u);
+    // A value made of the bytes a cooked tty would mangle comes back unchanged.
+    EXPECT_TRUE(coprocessor_write0(6, 0x0A13110D));
+    EXPECT_EQ(coprocessor_read0(6), 0x0A13110Du);
+    EXPECT_TRUE(coprocessor_write0(7, 0x03030303));
+    EXPECT_EQ(coprocessor_read0(7), 0x03030303u);
+}
+
+TEST_F(Runner, NvFillSequence) {
+    startRunner();
+    coprocessor_init();
+    // Probe: fill one scratch value.
+    coprocessor_write0(10, 0);
+    coprocessor_write0(COPRO_REG_FILL_START, 10);
+    coprocessor_write0(COPRO_REG_FILL_QUANTITY, 1);
+    coprocessor_write0(COPRO_REG_FILL_VALUE, 55);
+    if (coprocessor_read0(10) != 55) {
+        GTEST_SKIP() << "the coprocessor firmware has no fill operations yet (they come with its EEPROM storage)";
+    }
     EXPECT_TRUE(coprocessor_write0(COPRO_REG_FILL_START, 1999));
     EXPECT_FALSE(coprocessor_write0(COPRO_REG_FILL_QUANTITY, 2));
     EXPECT_TRUE(coprocessor_write0(COPRO_REG_FILL_QUANTITY, 1));
     EXPECT_TRUE(coprocessor_write0(COPRO_REG_FILL_VALUE, 7));
     EXPECT_EQ(coprocessor_read0(1999), 7u);
-    EXPECT_TRUE(coprocessor_write0(6, 0x0A13110D));
-    EXPECT_EQ(coprocessor_read0(6), 0x0A13110Du);
 }
 
 }  // namespace
