@@ -13,22 +13,22 @@ int MX_OPENAMP_Init(int role);
 // callbacks run from here (loop context).
 void OPENAMP_check_for_message();
 
-enum VIRT_UART_StatusTypeDef : uint8_t { VIRT_UART_OK = 0, VIRT_UART_ERROR = 1 };
-enum VIRT_UART_CallbackIDTypeDef : uint8_t { VIRT_UART_RXCPLT_CB_ID = 0 };
+enum T_VIRT_UART_STATUS : uint8_t { VIRT_UART_OK = 0, VIRT_UART_ERROR = 1 };
+enum T_VIRT_UART_CALLBACK_ID : uint8_t { VIRT_UART_RXCPLT_CB_ID = 0 };
 
-struct VIRT_UART_HandleTypeDef;
-typedef void (*VIRT_UART_RxCallback)(VIRT_UART_HandleTypeDef* handle);
+struct T_VIRT_UART;
+typedef void (*T_VIRT_UART_RX_CALLBACK)(T_VIRT_UART* handle);
 
 // One virtual UART. The receive callback finds the message in
-// pRxBuffPtr / RxXferSize (valid during the callback only).
-struct VIRT_UART_HandleTypeDef {
+// rxData / rxSize (valid during the callback only).
+struct T_VIRT_UART {
     uint8_t index;  // creation order: 0 register channel, 1 message channel
-    const uint8_t* pRxBuffPtr;
-    uint16_t RxXferSize;
-    VIRT_UART_RxCallback rxCallback;
+    const uint8_t* rxData;
+    uint16_t rxSize;
+    T_VIRT_UART_RX_CALLBACK rxCallback;
 };
 
-VIRT_UART_StatusTypeDef VIRT_UART_Init(VIRT_UART_HandleTypeDef* handle);
-VIRT_UART_StatusTypeDef VIRT_UART_RegisterCallback(VIRT_UART_HandleTypeDef* handle, VIRT_UART_CallbackIDTypeDef id,
-                                                   VIRT_UART_RxCallback callback);
-VIRT_UART_StatusTypeDef VIRT_UART_Transmit(VIRT_UART_HandleTypeDef* handle, const uint8_t* data, uint16_t size);
+T_VIRT_UART_STATUS VIRT_UART_Init(T_VIRT_UART* handle);
+T_VIRT_UART_STATUS VIRT_UART_RegisterCallback(T_VIRT_UART* handle, T_VIRT_UART_CALLBACK_ID id,
+                                                   T_VIRT_UART_RX_CALLBACK callback);
+T_VIRT_UART_STATUS VIRT_UART_Transmit(T_VIRT_UART* handle, const uint8_t* data, uint16_t size);

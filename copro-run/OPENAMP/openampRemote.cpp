@@ -11,17 +11,17 @@ constexpr char TTY_SERVICE[] = "rpmsg-tty-channel";
 T_RPMSG_VDEV vdev;
 T_METAL_IO shm;
 T_RPMSG_ENDPOINT endpoints[2];
-VIRT_UART_HandleTypeDef* uarts[2] = {nullptr, nullptr};
+T_VIRT_UART* uarts[2] = {nullptr, nullptr};
 unsigned uartCount = 0;
 bool ready = false;
 
 int uartReceived(T_RPMSG_ENDPOINT* endpoint, const uint8_t* data, uint16_t length, uint32_t source, void* priv) {
     (void)endpoint;
     (void)source;
-    auto* handle = static_cast<VIRT_UART_HandleTypeDef*>(priv);
+    auto* handle = static_cast<T_VIRT_UART*>(priv);
     if (handle->rxCallback != nullptr) {
-        handle->pRxBuffPtr = data;
-        handle->RxXferSize = length;
+        handle->rxData = data;
+        handle->rxSize = length;
         handle->rxCallback(handle);
     }
     return 0;
@@ -57,14 +57,14 @@ void OPENAMP_check_for_message() {
     }
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_Init(VIRT_UART_HandleTypeDef* handle) {
+T_VIRT_UART_STATUS VIRT_UART_Init(T_VIRT_UART* handle) {
     if (!ready || uartCount >= 2) {
         return VIRT_UART_ERROR;
     }
     handle->index = static_cast<uint8_t>(uartCount);
     handle->rxCallback = nullptr;
-    handle->pRxBuffPtr = nullptr;
-    handle->RxXferSize = 0;
+    handle->rxData = nullptr;
+    handle->rxSize = 0;
     if (rpmsg_create_ept(&endpoints[uartCount], &vdev, TTY_SERVICE, uartReceived, handle) != RPMSG_SUCCESS) {
         return VIRT_UART_ERROR;
     }
@@ -72,8 +72,8 @@ VIRT_UART_StatusTypeDef VIRT_UART_Init(VIRT_UART_HandleTypeDef* handle) {
     return VIRT_UART_OK;
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_RegisterCallback(VIRT_UART_HandleTypeDef* handle, VIRT_UART_CallbackIDTypeDef id,
-                                                   VIRT_UART_RxCallback callback) {
+T_VIRT_UART_STATUS VIRT_UART_RegisterCallback(T_VIRT_UART* handle, T_VIRT_UART_CALLBACK_ID id,
+                                                   T_VIRT_UART_RX_CALLBACK callback) {
     if (id != VIRT_UART_RXCPLT_CB_ID) {
         return VIRT_UART_ERROR;
     }
@@ -81,7 +81,7 @@ VIRT_UART_StatusTypeDef VIRT_UART_RegisterCallback(VIRT_UART_HandleTypeDef* hand
     return VIRT_UART_OK;
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_Transmit(VIRT_UART_HandleTypeDef* handle, const uint8_t* data, uint16_t size) {
+T_VIRT_UART_STATUS VIRT_UART_Transmit(T_VIRT_UART* handle, const uint8_t* data, uint16_t size) {
     if (!ready || handle->index >= uartCount) {
         return VIRT_UART_ERROR;
     }

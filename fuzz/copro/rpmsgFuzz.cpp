@@ -12,14 +12,14 @@
 #include "fakeMailbox.h"
 
 namespace {
-VIRT_UART_HandleTypeDef uarts[2];
-void received(VIRT_UART_HandleTypeDef* handle) {
-    if (handle->RxXferSize > 496) {
+T_VIRT_UART uarts[2];
+void received(T_VIRT_UART* handle) {
+    if (handle->rxSize > 496) {
         abort();
     }
     volatile uint8_t sum = 0;
-    for (uint16_t i = 0; i < handle->RxXferSize; ++i) {
-        sum = static_cast<uint8_t>(sum + handle->pRxBuffPtr[i]);
+    for (uint16_t i = 0; i < handle->rxSize; ++i) {
+        sum = static_cast<uint8_t>(sum + handle->rxData[i]);
     }
 }
 }  // namespace

@@ -3,8 +3,9 @@
 // placeholder for a missing picture.
 #include "media/resources.h"
 
+#include "font/chr.h"
+#include "font/font.h"
 #include "graphics/bitmap.h"
-#include "media/fontStubs.h"
 #include "media/internalResources.h"
 #include "romfs/romfs.h"
 #include "src/diagLog.h"
@@ -203,6 +204,13 @@ bool res_loadResources()
         resourceFiles[c] = data;
         resourceSizes[c] = static_cast<uint32_t>(size);
     }
+    if (all) {
+        // Character sets in the reload order: the slots cleared, the
+        // compiled-in sizes, then the stored .chr files.
+        chr_init();
+        font_loadBuiltInFonts();
+        chr_loadStoredSets();
+    }
     return all;
 }
 
@@ -210,7 +218,7 @@ void res_addMissingResources(T_BITMAP** textBitmap, uint16_t fontSize)
 {
     for (uint8_t c = 0; c < RES_NUMBER_OF_CATEGORIES; c++) {
         if (resourceFiles[c] == nullptr) {
-            font_addToRenderedString(textBitmap, resourceFileNames[c], fontSize, FONT_ALIGN_CENTRE);
+            font_addToRenderedString(textBitmap, resourceFileNames[c], fontSize, FONT_CENTER);
         }
     }
 }

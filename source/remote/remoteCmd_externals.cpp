@@ -1,6 +1,7 @@
 // The default externals of the command set: the modules themselves.
 #include "remote/remoteCmd_externals.h"
 
+#include "config/mddParameters.h"
 #include "config/userSettings.h"
 #include "remote/remoteService_counters.h"
 #include "remote/remoteService_functions.h"
@@ -9,17 +10,14 @@
 
 namespace {
 
-const T_MDD_CONVERT* modelTable() { return model_parameterConvert; }
-const T_RCD_CONVERT* recipeTable() { return recipe_parameterConvert; }
 void setMachineNumber(const char* number, bool fromController) {
     // The controller's number is stored at once (an update cycle is forced).
     userSettings_setMachineNumber(number, fromController);
 }
 
 const T_REMOTE_CMD_EXTERNALS defaults = {
-    modelTable,
-    mdu_getVariantName,
-    recipeTable,
+    model_getParameterBlock,
+    recipe_getParameterBlock,
     recipe_getRecipeByOrderInRCU,
     recipe_getCopiedRecipeIndex,
     recipe_getRecipeByCopyIndex,

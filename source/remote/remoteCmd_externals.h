@@ -9,15 +9,14 @@
 
 #include "common/types.h"
 #include "config/configRecords.h"
-#include "config/modelRemoteStubs.h"
+#include "config/paramBlock.h"
 #include "config/recipeRemoteStubs.h"
 
 struct T_REMOTE_CMD_EXTERNALS {
-    // Command 20: the model parameter table and the variant name.
-    const T_MDD_CONVERT* (*modelTable)();
-    const char* (*variantName)();
-    // Command 26: the recipe block table of the active recipe.
-    const T_RCD_CONVERT* (*recipeTable)();
+    // Command 20: the model parameter block at a position.
+    void (*modelBlock)(uint16_t position, T_PARAM_BLOCK* out);
+    // Command 26: the recipe parameter block of the active recipe.
+    void (*recipeBlock)(uint16_t position, T_PARAM_BLOCK* out);
     // Command 36: the recipe list.
     const recipe_t* (*recipeByOrder)(uint8_t index);
     T_RECIPE_INDEX (*copiedRecipeIndex)(const recipe_t* recipe);

@@ -14,3 +14,8 @@ bool mnt_isExternalMediumMounted();
 bool mnt_isMediumMounted();
 // The one shared file buffer of 10,000,000 bytes; every load overwrites it.
 uint8_t* mnt_getFileBuffer(uint32_t* bufferSize);
+
+// Reads the whole file at relativePath on the medium into the file buffer;
+// returns the buffer and the byte count, or null for no file, 0 bytes read
+// or a file larger than the buffer.
+uint8_t* mnt_loadFile(const char* relativePath, uint32_t* bytes);

@@ -25,28 +25,28 @@ struct T_CHANNEL_BUFFER {
     std::atomic<bool> received;
 };
 
-VIRT_UART_HandleTypeDef registerUart;
-VIRT_UART_HandleTypeDef messageUart;
+T_VIRT_UART registerUart;
+T_VIRT_UART messageUart;
 T_CHANNEL_BUFFER registerChannel;
 T_CHANNEL_BUFFER messageChannel;
 uint32_t previousHostCommTime = COMM_VIRTUAL_NO_REQUEST;
 bool hostCommEstablished = false;
 
-void takeMessage(T_CHANNEL_BUFFER& channel, VIRT_UART_HandleTypeDef* handle) {
-    uint16_t size = handle->RxXferSize;
+void takeMessage(T_CHANNEL_BUFFER& channel, T_VIRT_UART* handle) {
+    uint16_t size = handle->rxSize;
     if (size > COMM_VIRTUAL_MAX_RECEIVE) {
         size = COMM_VIRTUAL_MAX_RECEIVE;
     }
     if (size > 0) {
-        memcpy(channel.data, handle->pRxBuffPtr, size);
+        memcpy(channel.data, handle->rxData, size);
     }
     channel.size.store(size);
     channel.received.store(true);
 }
 
-void registerChannelReceived(VIRT_UART_HandleTypeDef* handle) { takeMessage(registerChannel, handle); }
+void registerChannelReceived(T_VIRT_UART* handle) { takeMessage(registerChannel, handle); }
 
-void messageChannelReceived(VIRT_UART_HandleTypeDef* handle) { takeMessage(messageChannel, handle); }
+void messageChannelReceived(T_VIRT_UART* handle) { takeMessage(messageChannel, handle); }
 
 uint32_t readRegister(uint16_t address) {
     if (address < NV_VALUE_COUNT) {

@@ -263,6 +263,21 @@ TEST_F(Link, PollingLostIsReportedOnce) {
     EXPECT_EQ(readRegister(0xFF40), 0x02u);
 }
 
+TEST_F(Link, TransferPinMirrorsEveryTransfer) {
+    w().runFor(20 * MS);
+    const auto& pin = w().transferPin();
+    ASSERT_GE(pin.size(), 6u);
+    for (size_t i = 1; i < pin.size(); ++i) {
+        EXPECT_NE(pin[i].high, pin[i - 1].high);
+    }
+    // Low during a transfer: a poll lasts the set-up time and one byte.
+    const auto& last = pin.back().high ? pin[pin.size() - 2] : pin[pin.size() - 3];
+    const auto& next = pin.back().high ? pin.back() : pin[pin.size() - 2];
+    EXPECT_FALSE(last.high);
+    EXPECT_GE(next.at - last.at, 20 * US);
+    EXPECT_LT(next.at - last.at, 40 * US);
+}
+
 class Handshake : public CoproWorld {};
 
 TEST_F(Handshake, BootAliveWaitsThreeSecondsAndRepeatsOnBadResponses) {

@@ -17,12 +17,21 @@ TEST_F(System, StartUpLogsTheBootModeAndTheClockFromRcc) {
     EXPECT_FALSE(logHas("Reset by wwdg"));
     EXPECT_TRUE(w().watchdogRunning());
 
+}
+
+TEST_F(System, EngineeringBootHasNoHostChannelsAndStopsInTheErrorHandler) {
+    // As on the board: without Linux there is no rpmsg device, the first
+    // virtual UART fails and the firmware waits in the error handler, before
+    // the watchdog runs.
     simw::T_WORLD_CONFIG engineering;
     engineering.bootPins = 4;
     start(engineering);
-    w().runFor(100 * MS);
-    EXPECT_TRUE(logHas("OpenAmp: Engineering boot mode\n\r"));
-    EXPECT_TRUE(logHas("System: APB1 clock: 100000000 Hz\n\r"));
+    w().runFor(500 * MS);
+    EXPECT_TRUE(logHas("OpenAmp: VIRT_UART_Init UART0 failed\n\r"));
+    EXPECT_FALSE(logHas("UART1"));
+    EXPECT_FALSE(w().watchdogRunning());
+    EXPECT_EQ(w().apb1Hz(), 100000000u);  // the clocks were set up first
+    EXPECT_EQ(w().passes(), 0u);
 }
 
 TEST_F(System, PowerDownNeedsFourConsecutiveHighMilliseconds) {

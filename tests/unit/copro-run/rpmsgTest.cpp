@@ -80,8 +80,8 @@ TEST_F(Rpmsg, RegisterRequestsAreAnsweredThroughTheHostBridge) {
 // A raw pair of virtual UARTs on the remote.
 Bytes lastReceived;
 unsigned receivedCount = 0;
-void onReceive(VIRT_UART_HandleTypeDef* handle) {
-    lastReceived.assign(handle->pRxBuffPtr, handle->pRxBuffPtr + handle->RxXferSize);
+void onReceive(T_VIRT_UART* handle) {
+    lastReceived.assign(handle->rxData, handle->rxData + handle->rxSize);
     ++receivedCount;
 }
 
@@ -94,7 +94,7 @@ protected:
         side.receive();
         receivedCount = 0;
     }
-    VIRT_UART_HandleTypeDef uart{};
+    T_VIRT_UART uart{};
 };
 
 TEST_F(RpmsgRaw, PayloadsUpTo496BytesBothWays) {

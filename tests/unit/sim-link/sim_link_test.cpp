@@ -51,7 +51,7 @@ Bytes reply(uint8_t code, const std::string& fields)
     return b;
 }
 
-class Link : public ::testing::Test {
+class MasterLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -121,7 +121,7 @@ protected:
     std::string uart;
 };
 
-TEST_F(Link, HandshakeWithTheBootloaderAndAfterAResetWithTheApplication)
+TEST_F(MasterLink, HandshakeWithTheBootloaderAndAfterAResetWithTheApplication)
 {
     startRun();
     ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 100));
@@ -151,7 +151,7 @@ struct T_RETRY_CASE {
     const char* command;  // the fault for the first answer
 };
 
-TEST_F(Link, ARetransmittedRequestIsAnsweredFromTheCacheAndExecutedOnce)
+TEST_F(MasterLink, ARetransmittedRequestIsAnsweredFromTheCacheAndExecutedOnce)
 {
     startRun();
     handshake("Remote: Bootloader alive");
@@ -174,7 +174,7 @@ TEST_F(Link, ARetransmittedRequestIsAnsweredFromTheCacheAndExecutedOnce)
     EXPECT_EQ(machine.model().count(200), 1u);
 }
 
-TEST_F(Link, PayloadLimitIs246AndTheAnswerSharesTheTransfer)
+TEST_F(MasterLink, PayloadLimitIs246AndTheAnswerSharesTheTransfer)
 {
     startRun();
     handshake("Remote: Bootloader alive");
@@ -205,7 +205,7 @@ TEST_F(Link, PayloadLimitIs246AndTheAnswerSharesTheTransfer)
     EXPECT_TRUE(uartHas("SPI: Message too long")) << uart;
 }
 
-TEST_F(Link, APollingPauseOfSixSecondsIsLostAndThenRestored)
+TEST_F(MasterLink, APollingPauseOfSixSecondsIsLostAndThenRestored)
 {
     startRun();
     handshake("Remote: Bootloader alive");
@@ -226,7 +226,32 @@ TEST_F(Link, APollingPauseOfSixSecondsIsLostAndThenRestored)
     handshake("Remote: Bootloader alive");
 }
 
-TEST_F(Link, TheBootFirmwareRunsFirstThenCoproRun)
+TEST_F(MasterLink, WorldCommandsAndRegisterWrites)
+{
+    startRun();
+    machine.runFor(50);
+    // A register write is traced and shown in the status.
+    auto& rx = simw::world().channel(0).received();
+    rx.clear();
+    machine.hostSend(0, {0x01, 0x05, 0xFF, 80, 0, 0, 0});
+    machine.runUntil([&] { return !rx.empty(); }, 50);
+    EXPECT_EQ(rx, std::vector<Bytes>{Bytes{1}});
+    EXPECT_NE(trace.find(" reg 0xff05=80\n"), std::string::npos) << trace;
+    const std::string status = machine.execute("status");
+    EXPECT_NE(status.find(" backlight=80 "), std::string::npos) << status;
+    EXPECT_NE(status.find(" firmware=copro-run "), std::string::npos) << status;
+
+    EXPECT_EQ(machine.execute("boot"), "error copro-run runs already");
+    EXPECT_EQ(machine.execute("power-fail"), "ok power-fail on");
+    machine.runFor(100);
+    EXPECT_TRUE(uartHas("OtherIO: Powering down")) << uart;
+    EXPECT_TRUE(readRegister(0xFF40) & 0x80);
+    EXPECT_FALSE(machine.quitRequested());
+    EXPECT_EQ(machine.execute("quit"), "ok quit");
+    EXPECT_TRUE(machine.quitRequested());
+}
+
+TEST_F(MasterLink, TheBootFirmwareRunsFirstThenCoproRun)
 {
     if (!fileExists(firmwareDir() + "/copro-start-sim.so")) {
         GTEST_SKIP() << "no host build of the boot firmware yet";

@@ -1,4 +1,6 @@
 // Board interface on the registers of the Cortex-M4 side.
+#include <atomic>
+
 #include "Core/Drv/commDiagDrv.h"
 #include "Core/Drv/spiRemote.h"
 #include "Core/Hal/board/regs.h"
@@ -8,7 +10,7 @@
 using namespace regs;
 
 namespace {
-volatile uint32_t halTick = 0;
+std::atomic<uint32_t> halTick{0};
 uint8_t* spiIn = nullptr;
 const uint8_t* spiOut = nullptr;
 uint16_t spiSize = 0;
@@ -165,9 +167,9 @@ void HAL_Init() {
     HAL_NVIC_EnableIRQ(HAL_IRQ_RCC_WAKEUP);
 }
 
-void HAL_IncTick() { halTick = halTick + 1; }
+void HAL_IncTick() { halTick.fetch_add(1, std::memory_order_relaxed); }
 
-uint32_t HAL_GetTick() { return halTick; }
+uint32_t HAL_GetTick() { return halTick.load(std::memory_order_relaxed); }
 
 bool hal_systemClockConfig() {
     at(RCC_OCENSETR) = 1u;  // HSI on

@@ -18,7 +18,7 @@ simw::World& w() { return simw::world(); }
 void call() { w().preempt(w().config().costs.halCall); }
 simw::T_SIM_IRQ line(T_HAL_IRQ irq) { return static_cast<simw::T_SIM_IRQ>(irq); }
 
-uint32_t halTick = 0;
+std::atomic<uint32_t> halTick{0};
 uint16_t uartRxSize = 0;
 
 // Thin vector shims: they acknowledge the source and run the shared body.
@@ -84,9 +84,9 @@ void HAL_Init() {
     call();
 }
 
-void HAL_IncTick() { ++halTick; }
+void HAL_IncTick() { halTick.fetch_add(1, std::memory_order_relaxed); }
 
-uint32_t HAL_GetTick() { return halTick; }
+uint32_t HAL_GetTick() { return halTick.load(std::memory_order_relaxed); }
 
 bool hal_systemClockConfig() {
     w().preempt(20 * simw::US);  // the PLL locks

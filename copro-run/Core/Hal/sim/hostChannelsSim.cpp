@@ -6,17 +6,18 @@
 #include "world/world.h"
 
 namespace {
-VIRT_UART_HandleTypeDef* uarts[2] = {nullptr, nullptr};
+T_VIRT_UART* uarts[2] = {nullptr, nullptr};
 int created = 0;
+bool ready = false;  // as on the board: no virtual UART without the rpmsg set-up
 std::vector<uint8_t> message;
 }  // namespace
 
 void MX_IPCC_Init() { simw::world().preempt(simw::world().config().costs.halCall); }
 
 int MX_OPENAMP_Init(int role) {
-    (void)role;
     simw::world().preempt(simw::world().config().costs.halCall);
-    return 0;
+    ready = role == RPMSG_REMOTE;
+    return ready ? 0 : -1;
 }
 
 void OPENAMP_check_for_message() {
@@ -24,10 +25,10 @@ void OPENAMP_check_for_message() {
     w.preempt(w.config().costs.halCall);
     for (int i = 0; i < created; ++i) {
         while (w.channel(i).firmwareTake(message)) {
-            VIRT_UART_HandleTypeDef* handle = uarts[i];
+            T_VIRT_UART* handle = uarts[i];
             if (handle->rxCallback != nullptr) {
-                handle->pRxBuffPtr = message.data();
-                handle->RxXferSize = static_cast<uint16_t>(message.size() > 0xFFFF ? 0xFFFF : message.size());
+                handle->rxData = message.data();
+                handle->rxSize = static_cast<uint16_t>(message.size() > 0xFFFF ? 0xFFFF : message.size());
                 handle->rxCallback(handle);
             }
             w.preempt(w.config().costs.halCall);
@@ -35,9 +36,9 @@ void OPENAMP_check_for_message() {
     }
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_Init(VIRT_UART_HandleTypeDef* handle) {
+T_VIRT_UART_STATUS VIRT_UART_Init(T_VIRT_UART* handle) {
     simw::world().preempt(simw::world().config().costs.halCall);
-    if (created >= 2) {
+    if (!ready || created >= 2) {
         return VIRT_UART_ERROR;
     }
     handle->index = static_cast<uint8_t>(created);
@@ -46,8 +47,8 @@ VIRT_UART_StatusTypeDef VIRT_UART_Init(VIRT_UART_HandleTypeDef* handle) {
     return VIRT_UART_OK;
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_RegisterCallback(VIRT_UART_HandleTypeDef* handle, VIRT_UART_CallbackIDTypeDef id,
-                                                   VIRT_UART_RxCallback callback) {
+T_VIRT_UART_STATUS VIRT_UART_RegisterCallback(T_VIRT_UART* handle, T_VIRT_UART_CALLBACK_ID id,
+                                                   T_VIRT_UART_RX_CALLBACK callback) {
     if (id != VIRT_UART_RXCPLT_CB_ID) {
         return VIRT_UART_ERROR;
     }
@@ -55,7 +56,7 @@ VIRT_UART_StatusTypeDef VIRT_UART_RegisterCallback(VIRT_UART_HandleTypeDef* hand
     return VIRT_UART_OK;
 }
 
-VIRT_UART_StatusTypeDef VIRT_UART_Transmit(VIRT_UART_HandleTypeDef* handle, const uint8_t* data, uint16_t size) {
+T_VIRT_UART_STATUS VIRT_UART_Transmit(T_VIRT_UART* handle, const uint8_t* data, uint16_t size) {
     simw::World& w = simw::world();
     w.preempt(w.config().costs.hostSend);
     if (size > 496) {
