@@ -12,3 +12,11 @@ void remote_getRecipeCounters() {
     int32_t recipe = remoteNEE_getIntValue();
     diag_logmsg(LOG_REMOTE | LOG_NOTICE, "Counters for recipe %d updated", static_cast<int>(recipe));
 }
+
+namespace {
+
+T_REMOTE_SERVICE_DATA countersData;
+
+}  // namespace
+
+const T_REMOTE_SERVICE remote_countersService = {nullptr, &countersData, nullptr};

@@ -24,3 +24,14 @@ void remote_functionSetStepExternal() {
 }
 
 const T_FUNCTION_DATA* remote_functionGetState() { return &reported; }
+
+namespace {
+
+T_REMOTE_SERVICE_DATA functionsData;
+T_REMOTE_SERVICE_DATA setFunctionData;
+const T_REMOTE_SERVICE* const functionsChildren[] = {&setFunctionService, nullptr};
+
+}  // namespace
+
+const T_REMOTE_SERVICE remote_functionsService = {nullptr, &functionsData, functionsChildren};
+const T_REMOTE_SERVICE setFunctionService = {nullptr, &setFunctionData, nullptr};

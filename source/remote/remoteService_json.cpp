@@ -16,3 +16,13 @@ void remote_handleJson(uint16_t length, uint16_t identifier) {
     announcedLength = length;
     requestIdentifier = identifier;
 }
+
+namespace {
+
+void jsonStart(const T_REMOTE_SERVICE*) {}
+
+T_REMOTE_SERVICE_DATA jsonData;
+
+}  // namespace
+
+const T_REMOTE_SERVICE remote_jsonService = {jsonStart, &jsonData, nullptr};

@@ -1,11 +1,19 @@
 // The ready phase of the controller protocol.
 //
-// Placeholder: only the handling of the information-message request is
-// here; the ready service itself (status and start-up status polling, the
-// completion of the status request, the machine-state getters, menu state
-// and input polling) is not written yet.
+// Placeholder: the information-message request and the service nodes are
+// here. Missing: the ready service's start and steps (status and start-up
+// status polling, the completion of the status request, the machine-state
+// getters, menu state and input polling).
 #include "remote/remoteService_ready.h"
 
+#include "remote/remoteService_brew.h"
+#include "remote/remoteService_counters.h"
+#include "remote/remoteService_data.h"
+#include "remote/remoteService_functions.h"
+#include "remote/remoteService_json.h"
+#include "remote/remoteService_modelParameters.h"
+#include "remote/remoteService_pay.h"
+#include "remote/remoteService_rtc.h"
 #include "src/diagLog.h"
 
 namespace {
@@ -27,3 +35,24 @@ void remote_showInfoMessage(int32_t message, bool remove) {
                     static_cast<int>(message), action);
     }
 }
+
+namespace {
+
+void readyStart(const T_REMOTE_SERVICE*) {}
+
+T_REMOTE_SERVICE_DATA readyData;
+T_REMOTE_SERVICE_DATA startupStatusData;
+T_REMOTE_SERVICE_DATA inMenuData;
+T_REMOTE_SERVICE_DATA extraData;
+const T_REMOTE_SERVICE* const readyChildren[] = {
+    &getStartupStatusService, &remote_rtcService,      &remote_jsonService,            &remote_brewService,
+    &remote_payService,       &remote_functionsService, &remote_modelParametersService, &remote_countersService,
+    &remote_dataService,      &inMenuService,           &extraService,                  nullptr,
+};
+
+}  // namespace
+
+const T_REMOTE_SERVICE remote_readyService = {readyStart, &readyData, readyChildren};
+const T_REMOTE_SERVICE getStartupStatusService = {nullptr, &startupStatusData, nullptr};
+const T_REMOTE_SERVICE inMenuService = {nullptr, &inMenuData, nullptr};
+const T_REMOTE_SERVICE extraService = {nullptr, &extraData, nullptr};

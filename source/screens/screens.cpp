@@ -3,7 +3,11 @@
 // yet. No screen ever becomes active, so every frame is black.
 #include "screens/screens.h"
 
+#include <atomic>
+
 namespace {
+// A new frame is wanted.
+std::atomic<bool> invalidated{false};
 void* updateCreate(const screen_callback_s*, uint16_t*) { return nullptr; }
 }  // namespace
 
@@ -16,3 +20,5 @@ bool screens_task() { return false; }
 const screen_callback_s* screens_activeScreen() { return nullptr; }
 bool screen_ondraw() { return false; }
 void screen_notifyRedrawn() {}
+void screen_invalidate() { invalidated.store(true); }
+bool screen_takeInvalidated() { return invalidated.exchange(false); }

@@ -25,3 +25,7 @@ const screen_callback_s* screens_activeScreen();
 bool screen_ondraw();
 // A frame is on the glass.
 void screen_notifyRedrawn();
+// Asks for a new frame: the next pass of the screen task redraws.
+void screen_invalidate();
+// Whether screen_invalidate was called since the last call; clears the flag.
+bool screen_takeInvalidated();

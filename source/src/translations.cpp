@@ -313,6 +313,11 @@ bool tlf_createTranslationsFile(const char* mediumPath, bool replace) {
         diag_logmsg(TLF_LOG | LOG_ERROR, "tlf format error");
         return false;
     }
+    // Only an idle file system takes the store; the selection stays as it is.
+    if (!rfs_readyForUse()) {
+        diag_logmsg(TLF_LOG | LOG_ERROR, "Translations not stored; ROM is busy");
+        return false;
+    }
     // Storing deletes the old file first: nothing may point into it from here on.
     if (!importPending) {
         languageBeforeImport = selectedLanguage;
@@ -325,7 +330,12 @@ bool tlf_createTranslationsFile(const char* mediumPath, bool replace) {
     }
     resetToBuiltIn();
     importPending = true;
-    return rfs_storeFile(TLF_FILE_NAME, data + start, bytes, TLF_FILE_ATTRIBUTES, true);
+    if (!rfs_storeFile(TLF_FILE_NAME, data + start, bytes, TLF_FILE_ATTRIBUTES, true)) {
+        // Refused (or failed at once): select again in what is stored now.
+        tlf_finishImport();
+        return false;
+    }
+    return true;
 }
 
 void tlf_finishImport() {
@@ -447,17 +457,17 @@ const char* tlf_builtInText(int16_t index) { return validIndex(index) ? tlf_buil
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 // The format is a text whose conversions equal those of the built-in text
 // (checked at selection), so the caller's arguments fit whichever language.
-int tlf_format(char* buffer, size_t size, int16_t index, ...) {
+int tlf_format(int16_t index, char* buffer, size_t size, ...) {
     va_list args;
-    va_start(args, index);
+    va_start(args, size);
     int n = std::vsnprintf(buffer, size, tlf_translate(index), args);
     va_end(args);
     return n;
 }
 
-int tlf_formatSecondary(char* buffer, size_t size, int16_t index, ...) {
+int tlf_formatSecondary(int16_t index, char* buffer, size_t size, ...) {
     va_list args;
-    va_start(args, index);
+    va_start(args, size);
     int n = std::vsnprintf(buffer, size, tlf_translateSecondary(index), args);
     va_end(args);
     return n;

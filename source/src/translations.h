@@ -94,8 +94,8 @@ const char* tlf_builtInText(int16_t index);
 // Formats the text of the index with the arguments its built-in text takes,
 // into buffer (always terminated when size > 0). Returns what vsnprintf
 // returns.
-int tlf_format(char* buffer, size_t size, int16_t index, ...);
-int tlf_formatSecondary(char* buffer, size_t size, int16_t index, ...);
+int tlf_format(int16_t index, char* buffer, size_t size, ...);
+int tlf_formatSecondary(int16_t index, char* buffer, size_t size, ...);
 
 // ---- indices
 

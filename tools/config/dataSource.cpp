@@ -13,6 +13,9 @@
 #include <sstream>
 
 #include "config/configRecords.h"
+#include "config/mdaMachine.h"
+#include "config/mduSettings.h"
+#include "config/modelFiles.h"
 #include "config/provisioning.h"
 
 namespace datatools {
@@ -138,23 +141,41 @@ const char* limitName(T_MDM_LIMITS id) {
     }
 }
 
-Limit limitOf(const std::vector<uint8_t>& mdmFile, T_MDM_LIMITS id) {
+// The product's limits images and readers, with the product's images kept as
+// they were.
+struct ImageScope {
+    T_MDU savedMdu = mdu;
+    T_MVU savedMvu = mvu;
+    T_MDM savedMdm = mdm;
+    ~ImageScope() {
+        mdu = savedMdu;
+        mvu = savedMvu;
+        mdm = savedMdm;
+    }
+};
+
+void useLimits(const std::vector<uint8_t>& mdmFile) {
+    std::memset(&mdm, 0, sizeof mdm);
+    std::memcpy(&mdm, mdmFile.data(), std::min<size_t>(mdmFile.size(), MDM_SIZE));
+}
+
+Limit limitFrom(T_MDM_LIMITS id, const T_MDM_LIMIT_DATA& d) {
     Limit l;
     l.name = limitName(id);
-    if (id == MDM_CUPSIZES_LIMITS) {
-        l.min = 1;
-        l.max = 3;
-        l.step = 1;
-        return l;
-    }
-    const T_MDM_TRIPLE_INFO* t = rec_findTriple(id);
-    if (t == nullptr) return l;
-    const uint8_t* p = mdmFile.data() + t->offset;
-    l.min = p[0];
-    l.max = t->maxWidth == 2 ? rec_get16(p + 1) : p[1];
-    l.step = p[1 + t->maxWidth];
-    l.canBeOff = t->canBeOff;
+    l.min = d.min;
+    l.max = d.max;
+    l.step = d.step;
+    l.canBeOff = d.canBeOff;
     return l;
+}
+
+// The triple of a limit id, read by the product's mdm_getMdmLimits.
+Limit limitOf(const std::vector<uint8_t>& mdmFile, T_MDM_LIMITS id) {
+    ImageScope scope;
+    useLimits(mdmFile);
+    T_MDM_LIMIT_DATA d;
+    mdm_getMdmLimits(id, &d);
+    return limitFrom(id, d);
 }
 
 void checkLimit(int64_t value, const Limit& l, const Where& where) {
@@ -162,6 +183,33 @@ void checkLimit(int64_t value, const Limit& l, const Where& where) {
     if (value == 0 && l.canBeOff) return;
     where.fail("value " + std::to_string(value) + " outside " + l.name + " " + std::to_string(l.min) + ".." +
                std::to_string(l.max) + (l.canBeOff ? " (or 0)" : ""));
+}
+
+// Every adjustable setting with limits (the product's "M" ids) holds a value
+// its limits admit, read through the product's accessors. Weights of
+// absent canisters are 0 and not held to the limits.
+void checkSettingsById(const ModelFiles& out, size_t variantIndex, const Where& where) {
+    ImageScope scope;
+    std::memcpy(&mdu, out.mdd.data(), MDD_SIZE);
+    std::memset(&mvu, 0, sizeof mvu);
+    std::memcpy(&mvu.variant, out.mvd.data() + HEADER_SIZE + MVD_VARIANT_SIZE * variantIndex, MVD_VARIANT_SIZE);
+    useLimits(out.mdm);
+    for (const T_MDU_ACCESS_ROW& row : mdu_accessTable) {
+        T_MDU_SETTING s;
+        if (!mdu_getMduSettingData(row.id, &s) || s.limits == nullptr) continue;
+        uint16_t value = 0;
+        mdu_readSettingById(row.id, &value);
+        if (row.variantField && row.id >= MDU_CANISTER1WEIGHT_ACCESS && row.id <= MDU_CANISTER6WEIGHT_ACCESS &&
+            !mdu_canisterExists(static_cast<uint8_t>(row.id - MDU_CANISTER1WEIGHT_ACCESS))) {
+            continue;
+        }
+        if (!mdm_valueWithinLimits(s.limits, value)) {
+            Limit l = limitFrom(mdu_getSettingLimitId(row.id), *s.limits);
+            where.withField(std::string(row.field) + " (M" + std::to_string(row.id) + ")")
+                .fail("value " + std::to_string(value) + " outside " + l.name + " " + std::to_string(l.min) + ".." +
+                      std::to_string(l.max) + (l.canBeOff ? " (or 0)" : ""));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- fields
@@ -602,6 +650,14 @@ ModelFiles compileModel(const std::string& modelDir, const Texts& texts, const s
         rec_set32(rec + offsetof(modelVariantMvd_s, CanisterRangeConfiguration), packed);
         if (std::find(out.variantNames.begin(), out.variantNames.end(), vname) != out.variantNames.end()) w.withField("VariantName").fail("used twice");
         out.variantNames.push_back(vname);
+    }
+
+    // The adjustable settings by id, as the menus and the JSON interface
+    // read and check them (the product's id table and limits).
+    for (size_t i = 0; i < nv; i++) {
+        Where w = vw;
+        w.variant = out.variantNames[i];
+        checkSettingsById(out, i, w);
     }
 
     // Recipes.

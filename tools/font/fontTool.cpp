@@ -38,7 +38,7 @@
 
 namespace {
 
-[[noreturn]] void die(const char* format, ...)
+[[noreturn]] __attribute__((format(printf, 1, 2))) void die(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);

@@ -14,6 +14,7 @@
 // and translated texts must take the same conversions as the English ones.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -234,7 +235,9 @@ bool isPlaceholder(const std::string& text) {
     std::string upper;
     for (char c : text) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     for (const char* p : PLACEHOLDERS) {
-        if (upper == p) return true;
+        std::string q;
+        for (const char* c = p; *c != 0; c++) q += static_cast<char>(*c >= 'a' && *c <= 'z' ? *c - 32 : *c);
+        if (upper == q) return true;
     }
     return upper.find("TODO") != std::string::npos || upper.find("PLACEHOLDER") != std::string::npos ||
            upper.find("LOREM IPSUM") != std::string::npos;
@@ -269,14 +272,16 @@ void checkAgainst(const std::string& dir, const std::string& name, const std::st
         std::getline(ss, id, '\t');
         std::getline(ss, text, '\t');
         if (id.rfind(prefix, 0) != 0) continue;
-        bool found = false;
-        for (size_t i = 0; i < set.ids.size(); i++) {
-            if (set.ids[i] != id) continue;
-            found = true;
-            if (set.english[i] != text)
-                fail(name + ":" + std::to_string(number) + ": " + id + " is \"" + text + "\" but en.tsv has \"" +
-                     set.english[i] + "\"");
-        }
+        // These files number the names without leading zeros: the name of
+        // number n is at the group's first index + n.
+        size_t nameNumber = std::strtoul(id.c_str() + prefix.size(), nullptr, 10);
+        size_t first = 0;
+        while (first < set.ids.size() && set.ids[first].rfind(prefix, 0) != 0) first++;
+        size_t i = first + nameNumber;
+        bool found = i < set.ids.size() && set.ids[i].rfind(prefix, 0) == 0;
+        if (found && set.english[i] != text)
+            fail(name + ":" + std::to_string(number) + ": " + id + " is \"" + text + "\" but en.tsv has \"" +
+                 set.english[i] + "\"");
         if (!found) fail(name + ":" + std::to_string(number) + ": unknown ID " + id);
     }
 }

@@ -15,3 +15,16 @@ void commDiag_init();
 void commDiag_putInTxBuffer(uint8_t command, const uint8_t* data, uint16_t length);
 // Received diagnostic commands (every loop pass).
 void commDiag_task();
+
+// Test commands 0..9 from received frames; none is registered in the
+// firmwares.
+typedef void (*T_COMMDIAG_TEST_CALLBACK)(uint8_t command);
+void commDiag_setTestCommandCallback(T_COMMDIAG_TEST_CALLBACK callback);
+
+enum : int {
+    COMMDIAG_FRAME_INVALID = -1,
+    COMMDIAG_FRAME_INCOMPLETE = -2,
+};
+// The command byte of the frame at the start of `bytes`, or one of the
+// values above.
+int commDiag_frameCommand(const uint8_t* bytes, uint16_t count);

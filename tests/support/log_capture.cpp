@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace romfs_test {
+namespace tavro_test {
 
 std::vector<LogLine>& capturedLog() {
     static std::vector<LogLine> lines;
@@ -15,6 +15,13 @@ void clearLog() { capturedLog().clear(); }
 bool logged(uint16_t moduleAndType, const std::string& text) {
     for (const auto& l : capturedLog()) {
         if (l.moduleAndType == moduleAndType && l.text == text) return true;
+    }
+    return false;
+}
+
+bool loggedContaining(const std::string& part) {
+    for (const auto& l : capturedLog()) {
+        if (l.text.find(part) != std::string::npos) return true;
     }
     return false;
 }
@@ -35,7 +42,7 @@ std::string logText() {
     return s;
 }
 
-}  // namespace romfs_test
+}  // namespace tavro_test
 
 // The wrapped diag_logmsg(uint16_t, const char*, ...).
 extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...)
@@ -46,5 +53,5 @@ extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* 
     va_start(ap, format);
     std::vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    romfs_test::capturedLog().push_back({moduleAndType, line});
+    tavro_test::capturedLog().push_back({moduleAndType, line});
 }
