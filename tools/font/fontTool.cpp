@@ -4,7 +4,9 @@
 //
 //   font_tool make FACE RECIPES ROOT     every output of the recipe file, under ROOT
 //   font_tool builtin FACE OUT size=S px=P baseline=B
-//   font_tool chr FACE OUT [truncate=N] SET [| SET ...]
+//   font_tool chr FACE OUT [truncate=N] | SET [| SET ...]
+//
+// ("set" may stand for "|", for command lines that pass through a shell.)
 //
 // A SET is a list of key=value words: size (the registry size), px (the
 // pixel size handed to FreeType), baseline (the line-box row of the
@@ -331,7 +333,7 @@ std::vector<uint8_t> chrFile(Face& face, const std::vector<std::string>& words)
 {
     std::vector<std::vector<std::string>> groups(1);
     for (const std::string& w : words) {
-        if (w == "|") {
+        if (w == "|" || w == "set") {
             groups.emplace_back();
         } else {
             groups.back().push_back(w);
@@ -408,7 +410,7 @@ int main(int argc, char** argv)
     if (argc < 4) {
         std::fprintf(stderr, "usage: font_tool make FACE RECIPES ROOT\n"
                              "       font_tool builtin FACE OUT size=S px=P baseline=B\n"
-                             "       font_tool chr FACE OUT [truncate=N] SET [| SET ...]\n");
+                             "       font_tool chr FACE OUT [truncate=N] | SET [| SET ...]\n");
         return 2;
     }
     const std::string command = argv[1];

@@ -2,7 +2,8 @@
 // temporary data root.
 #include "drv/flashImage.h"
 #include "graphics/bitmap.h"
-#include "media/fontStubs.h"
+#include "font/chr.h"
+#include "font/font.h"
 #include "media/mediaIds.h"
 #include "media/resources.h"
 #include "png/pngConvert.h"
@@ -77,6 +78,9 @@ protected:
         ASSERT_TRUE(ext_flash_init(&created));
         rfs_initFileSystem();
         bitmapMemory_InitMemory();
+        // As the start-up screen does before anything is drawn.
+        chr_init();
+        font_loadBuiltInFonts();
     }
 
     void store(const std::string& name, const Bytes& data)
@@ -124,7 +128,10 @@ TEST_F(Resources, EntryOutOfRangeGivesThePlaceholder)
     ASSERT_NE(miss, nullptr);
     EXPECT_EQ(header(miss)->colorMode, COLOR_MODE_ALPHA8);
     EXPECT_EQ(header(miss)->foregroundColor, 0xFF1F1Fu);
-    EXPECT_EQ(header(miss)->heightVisible, 24);
+    T_BITMAP* expected = nullptr;
+    ASSERT_TRUE(font_renderString(&expected, "0003?", 0xFF1F1F, 24));
+    EXPECT_EQ(header(miss)->widthVisible, expected->imageHeader.widthVisible);
+    EXPECT_EQ(header(miss)->heightVisible, expected->imageHeader.heightVisible);
     EXPECT_EQ(length, bitmap_getImageSize(header(miss)));
     // Entry 0, a missing bundle and an unknown category: the placeholder too.
     for (uint16_t id : {uint16_t(0x1000), uint16_t(0x3001), uint16_t(0xA001)}) {
@@ -198,11 +205,14 @@ TEST_F(Resources, MissingNamesAreListed)
     storeAllBut({1, 4});
     EXPECT_FALSE(res_loadResources());
     T_BITMAP* text = nullptr;
+    T_BITMAP* expected = nullptr;
     ASSERT_TRUE(font_renderString(&text, "MISSING", 0xFFFFFF, 24));
     res_addMissingResources(&text, 24);
     ASSERT_NE(text, nullptr);
     // One line per missing file below the first.
-    EXPECT_EQ(text->imageHeader.heightVisible, 3 * 24);
+    ASSERT_TRUE(font_renderMultiLineString(&expected, "MISSING^smallcup_resources_p.bin^flag_resources_p.bin",
+                                           0xFFFFFF, 24, FONT_CENTER));
+    EXPECT_EQ(text->imageHeader.heightVisible, expected->imageHeader.heightVisible);
 }
 
 TEST_F(Resources, Logos)
