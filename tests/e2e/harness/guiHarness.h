@@ -1,0 +1,144 @@
+#pragma once
+// The GUI end-to-end harness: a whole simulated machine for one test.
+//
+// It starts machine-sim on a fresh data root holding the sample flash image,
+// its own Xvfb (a free display, so tests run in parallel), then touchui
+// (directly or under the launcher). Touches are injected with xdotool, the
+// screen is read back through screenshots and touchui's standard output is
+// collected line by line. Everything is stopped again at the end; on failure
+// the root, the logs and the screenshots are kept and their place printed.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace tavro_e2e {
+
+constexpr int SCREEN_W = 600;
+constexpr int SCREEN_H = 1024;
+
+// A screenshot as 8-bit RGB.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+
+    bool valid() const { return width > 0 && height > 0; }
+    // 0x00RRGGBB; 0 outside the picture.
+    uint32_t pixel(int x, int y) const;
+    // Largest difference of one channel.
+    static int distance(uint32_t a, uint32_t b);
+    // Pixels in the rectangle within tolerance of colour.
+    int countNear(int x, int y, int w, int h, uint32_t colour, int tolerance = 16) const;
+    // The most frequent colour of the rectangle.
+    uint32_t dominant(int x, int y, int w, int h) const;
+    // Share (0..1) of the rectangle's pixels that differ from its dominant colour.
+    double notBlank(int x, int y, int w, int h, int tolerance = 16) const;
+    // Pixels differing by more than tolerance, outside the masks.
+    struct Rect {
+        int x, y, w, h;
+    };
+    int differingPixels(const Image& other, int tolerance = 8, const std::vector<Rect>& masks = {}) const;
+};
+
+struct LogLine {
+    std::chrono::steady_clock::time_point when;
+    std::string text;
+};
+
+struct MachineOptions {
+    bool sampleImage = true;    // the sample flash image; else an empty root
+    bool factoryImage = false;  // the image without user files
+    bool withSim = true;        // machine-sim before touchui
+    bool underLauncher = false; // touchui restarted by sim/launcher
+    std::string osVersion = "e2e-os";
+    int attempt = 1;            // below 0: not given
+    bool startNow = true;       // false: call start() after changing the root
+};
+
+class Machine {
+public:
+    explicit Machine(const MachineOptions& options = MachineOptions());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The data root (before start() a test may change files under it).
+    const std::string& root() const { return root_; }
+    std::string file(const std::string& relative) const { return root_ + "/" + relative; }
+    void start();
+
+    // Standard output of touchui.
+    bool waitForLine(const std::string& regex, int timeoutMs, std::string* matched = nullptr);
+    // Waits for "OnCreate <name>".
+    bool waitForScreen(const std::string& name, int timeoutMs);
+    size_t mark() const;
+    std::vector<std::string> linesSince(size_t mark) const;
+    std::vector<std::string> screensSince(size_t mark) const;
+    // True when lines matching the regexes appear in this order after mark.
+    bool expectOrder(const std::vector<std::string>& regexes, size_t mark = 0) const;
+
+    // Touch input (mouse through xdotool, as the board's touch arrives as pointer events too).
+    void tap(int x, int y);
+    void hold(int x, int y, int ms);
+    void longPress(int x, int y) { hold(x, y, 1900); }
+    void drag(int x0, int y0, int x1, int y1);
+
+    Image screenshot(const std::string& name = "");
+    // Polls screenshots until pred holds or the time is up; returns the last one.
+    template <typename Pred>
+    Image waitForPicture(Pred pred, int timeoutMs) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        Image img;
+        do {
+            img = screenshot();
+            if (img.valid() && pred(img)) return img;
+        } while (std::chrono::steady_clock::now() < end);
+        return img;
+    }
+
+    // One line to machine-sim's control socket; its answer ("ok ..."/"error ...").
+    std::string sim(const std::string& line);
+
+    bool touchuiAlive();
+    // Waits for touchui (or the launcher) to end: its exit status, 128 + signal, or -1 on time-out.
+    int exitStatus(int timeoutMs);
+    // touchui may end by itself: no "alive" check at the end.
+    void expectExit() { exitExpected_ = true; }
+
+    std::string display() const { return display_; }
+
+private:
+    void startSim();
+    void startDisplay();
+    void startTouchui();
+    void findWindow();
+    void readOutput(int fd);
+    void xdo(const std::vector<std::string>& args);
+    void spacePresses();
+    void stopAll();
+
+    MachineOptions options_;
+    std::string root_;
+    std::string outDir_;
+    std::string display_;
+    pid_t simPid_ = -1;
+    pid_t xvfbPid_ = -1;
+    pid_t uiPid_ = -1;
+    int uiStatus_ = -1;
+    bool exitExpected_ = false;
+    bool started_ = false;
+    int shots_ = 0;
+    std::chrono::steady_clock::time_point lastRelease_{};
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<LogLine> lines_;
+    std::thread reader_;
+};
+
+}  // namespace tavro_e2e

@@ -1,0 +1,31 @@
+// The whole simulated machine: touchui on the sample flash image against
+// machine-sim, under its own display.
+#include <gtest/gtest.h>
+
+#include "guiHarness.h"
+
+using tavro_e2e::Image;
+using tavro_e2e::Machine;
+
+TEST(Machine, StartsOnTheSampleImageAgainstTheSimulatedMachine) {
+    Machine m;
+    ASSERT_TRUE(m.waitForLine("System: Initialisation done", 10000));
+    EXPECT_TRUE(m.expectOrder({"RomFS: Known files: [1-9][0-9]*", "System: Initialisation done", "System: Power on reset",
+                               "System: Reset by software"}));
+
+    // The coprocessor answers over the real pseudo-terminals: the machine
+    // records touchui's register writes (the proxies' start-up values).
+    std::string status = m.sim("status");
+    EXPECT_EQ(status.rfind("ok", 0), 0u) << status;
+
+    // No screen draws yet: a black frame fills the display.
+    Image shot = m.waitForPicture([](const Image& i) { return i.countNear(0, 0, 600, 1024, 0x000000, 4) == 600 * 1024; },
+                                  5000);
+    ASSERT_TRUE(shot.valid());
+    EXPECT_EQ(shot.countNear(0, 0, 600, 1024, 0x000000, 4), 600 * 1024);
+
+    // Touches reach the program without disturbing it.
+    m.tap(300, 500);
+    m.drag(300, 300, 300, 400);
+    EXPECT_TRUE(m.touchuiAlive());
+}
