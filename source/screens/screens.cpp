@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "screens/updateScreen.h"
+
 namespace {
 // A new frame is wanted.
 std::atomic<bool> invalidated{false};
@@ -16,7 +18,11 @@ const screen_callback_s screen_update_callback = {
 };
 
 void screens_init(const screen_callback_s*) {}
-bool screens_task() { return false; }
+bool screens_task() {
+    // Until the update screen runs: its protocol part on the first pass.
+    updateScreen_startControllerOnce();
+    return false;
+}
 const screen_callback_s* screens_activeScreen() { return nullptr; }
 bool screen_ondraw() { return false; }
 void screen_notifyRedrawn() {}

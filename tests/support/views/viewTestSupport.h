@@ -39,7 +39,9 @@ uint16_t Now();
 class TouchBuilder {
 public:
     TouchBuilder();
-    // The finger lands at (x, y): TOUCH_DOWN.
+    // The finger lands at (x, y): TOUCH_DOWN. Right after Up() the driver
+    // reports TOUCH_PRESSED instead (a lift and a new contact on the next
+    // pass); put an Idle() pass between two presses.
     const T_TOUCH_DATA& Down(int16_t x, int16_t y);
     // The finger moves by (dx, dy) from where it is: TOUCH_PRESSED with the
     // deltas from the landing point.

@@ -58,6 +58,14 @@ const T_TOUCH_DATA& act(TouchBuilder& t, const Step& s, T_TOUCH_DATA& raw) {
     }
 }
 
+// A press held for 2 s: 13 repeats up to 1,574 ms, then one every 15 ms.
+std::vector<T_PRESS_CLICKED_EVENT> heldFor2s() {
+    std::vector<T_PRESS_CLICKED_EVENT> v(2 + 13 + (2000 - 1574) / 15, REPEATED_PRESS);
+    v.front() = PRESSED_DOWN;
+    v.back() = PRESSED_LONG;
+    return v;
+}
+
 TEST(ViewDispatch, TouchSequences) {
     const std::vector<Scenario> scenarios = {
         {"tap", {{"A", 0, 0, 100, 100, VE}},
@@ -66,13 +74,7 @@ TEST(ViewDispatch, TouchSequences) {
          {"touch press A", "touch press&release A"}},
         {"two second hold", {{"A", 0, 0, 100, 100, VE}},
          {{'D', 50, 50, 1, 1}, {'H', 0, 0, 2000, 1}, {'U', 0, 0, 1, 1}},
-         {{PRESSED_DOWN, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS,
-           REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, REPEATED_PRESS, PRESSED_LONG}},
+         {heldFor2s()},
          {"repeated touch", "touch press&release A"}},
         {"slide off and lift", {{"A", 0, 0, 100, 100, VE}, {"B", 200, 0, 100, 100, VE}},
          {{'D', 50, 50, 1, 10}, {'M', 200, 0, 1, 10}, {'H', 0, 0, 100, 10}, {'U', 0, 0, 1, 10}, {'I', 0, 0, 1, 10}},
@@ -213,6 +215,7 @@ class RepeatTiming : public ::testing::TestWithParam<uint16_t> {};
 
 TEST_P(RepeatTiming, HoldGivesTheRepeatSeriesThenALongPress) {
     const uint16_t start = GetParam();
+    ClearLog();
     SetTicker(start);
     RecordingView a("A", 0, 0, 100, 100);
     ViewList list{a.View()};
