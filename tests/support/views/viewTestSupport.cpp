@@ -305,11 +305,6 @@ void UnfillPool() {
 
 // ---- Log ---------------------------------------------------------------------
 
-std::vector<LogLine>& viewLog() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
 void ClearLog() { viewLog().clear(); }
 
 int CountLogged(const std::string& text, uint16_t moduleAndType) {
@@ -331,15 +326,3 @@ std::string LogText() {
 }
 
 }  // namespace view_test
-
-// The wrapped diag_logmsg(uint16_t, const char*, ...).
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...) {
-    char line[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    view_test::viewLog().push_back({moduleAndType, line});
-}

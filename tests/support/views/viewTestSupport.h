@@ -10,6 +10,7 @@
 //  - synthetic images served as media ids, and a way to fill the pool;
 //  - the log, captured: linking this library wraps diag_logmsg, so every
 //    line lands in viewLog() instead of the product's log.
+#include "support/log_capture.h"
 #include "drv/touchDriver.h"
 #include "graphics/draw.h"
 #include "views/views.h"
@@ -178,12 +179,10 @@ void UnfillPool();
 
 // ---- Log ---------------------------------------------------------------------
 
-struct LogLine {
-    uint16_t moduleAndType;
-    std::string text;
-};
+using LogLine = tavro_test::LogLine;
 
-std::vector<LogLine>& viewLog();
+// The shared capture of support/log_capture.h.
+inline std::vector<LogLine>& viewLog() { return tavro_test::capturedLog(); }
 void ClearLog();
 // Lines of exactly this text (any module and type when moduleAndType is 0).
 int CountLogged(const std::string& text, uint16_t moduleAndType = 0);
