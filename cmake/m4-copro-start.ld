@@ -9,7 +9,7 @@ MEMORY
 
 __ipc_area_start = 0x10040000;
 __ipc_area_end = 0x10048000;
-__retram_budget = 48K;
+__retram_budget = 32K;
 _Min_Stack_Size = 0x1000;
 _estack = ORIGIN(MCUSRAM) + LENGTH(MCUSRAM);
 

@@ -18,7 +18,7 @@ function(tavro_m4_firmware)
   set(elf $<TARGET_FILE:${F_NAME}>)
   set(bin $<TARGET_FILE_DIR:${F_NAME}>/${F_NAME}.bin)
   add_custom_command(TARGET ${F_NAME} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} -O binary --remove-section=.resource_table ${elf} ${bin}
+    COMMAND ${CMAKE_OBJCOPY} -O binary --remove-section=.resource_table --remove-section=.sound_bundle ${elf} ${bin}
     COMMAND ${CMAKE_SIZE} -A -x ${elf}
     COMMAND ${CMAKE_SIZE} ${elf}
     COMMAND ${CMAKE_COMMAND} -DELF=${elf} -DBIN=${bin} -DREADELF=${TAVRO_READELF} -DNM=${TAVRO_NM}

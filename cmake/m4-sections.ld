@@ -65,6 +65,14 @@ SECTIONS
     . = ALIGN(4);
   } > MCUSRAM AT> MCUSRAM
 
+  /* The sound bundle: constant, loaded with the image into MCU SRAM. */
+  .sound_bundle :
+  {
+    . = ALIGN(4);
+    KEEP(*(.sound_bundle))
+    . = ALIGN(4);
+  } > MCUSRAM AT> MCUSRAM
+
   _sidata = LOADADDR(.data);
   .data :
   {
@@ -101,6 +109,6 @@ SECTIONS
   .ARM.attributes 0 : { *(.ARM.attributes) }
 }
 
-ASSERT(__retram_used <= __retram_budget, "RETRAM use above the 48 KiB budget")
+ASSERT(__retram_used <= __retram_budget, "RETRAM use above the budget")
 ASSERT(_ebss + _Min_Stack_Size <= __ipc_area_start, "SRAM sections reach the IPC area")
 ASSERT(SIZEOF(.resource_table) == 140 || SIZEOF(.resource_table) == 0, "resource table is not 140 bytes")

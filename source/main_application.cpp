@@ -16,6 +16,7 @@
 #include "bsp/rtc.h"
 #include "graphics/draw.h"
 #include "screens/analysis.h"
+#include "screens/frameHandover.h"
 #include "screens/screens.h"
 #include "src/exitHelper.h"
 #include "src/main_qmt.h"
@@ -82,6 +83,20 @@ gboolean draw_motion(GtkWidget*, GdkEventMotion* event, gpointer) {
 }
 
 void activate(GtkApplication* app, gpointer) {
+    app_buildWindow(app);
+    create_m4thread();
+}
+
+bool isDumpPathCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
+           c == '\'' || c == '/';
+}
+
+}  // namespace
+
+// ---- Window --------------------------------------------------------------------
+
+GtkWidget* app_buildWindow(GtkApplication* app) {
     GtkWidget* window = gtk_application_window_new(app);
     GtkWidget* area = gtk_drawing_area_new();
     gtk_widget_add_events(area, GDK_TOUCH_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -101,16 +116,8 @@ void activate(GtkApplication* app, gpointer) {
     gtk_window_set_title(GTK_WINDOW(window), "TAVRO");
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
     gtk_widget_show_all(window);
-
-    create_m4thread();
+    return area;
 }
-
-bool isDumpPathCharacter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' ||
-           c == '\'' || c == '/';
-}
-
-}  // namespace
 
 // ---- Arguments ---------------------------------------------------------------
 
@@ -225,8 +232,9 @@ int draw_callback(GtkWidget* widget, cairo_t* cr, void*) {
     if (front < 0) return TRUE;
     int back = front == 0 ? 1 : 0;
 
-    // The drawing target is switched under the semaphore, so the screen task
-    // never draws into a frame the callback is about to show.
+    // The semaphore first, then the drawing target: the screen task (a
+    // popup capturing the frame on the glass, say) never sees the target
+    // switched under it.
     sem_wait(&screenSem);
     draw_setCairo(frameContext[back]);
     if (screens_activeScreen() != nullptr) {
@@ -259,6 +267,13 @@ int requestRedraw() {
     }
     inRedrawEvent.store(false);
     return 1;
+}
+
+bool app_redrawQueued() { return redrawPending.load(); }
+
+cairo_surface_t* app_frontSurface() {
+    int front = frontFrame.load();
+    return front < 0 ? nullptr : frameSurface[front];
 }
 
 void app_setRedrawScheduler(void (*scheduler)()) { redrawScheduler = scheduler; }

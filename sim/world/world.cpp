@@ -1,5 +1,7 @@
 #include "world/world.h"
 
+#include "world/peripherals.h"
+
 #include <dlfcn.h>
 #include <time.h>
 #include <ucontext.h>
@@ -112,6 +114,7 @@ void World::reset(const T_WORLD_CONFIG& config) {
     now_ = 0;
     stopAt_ = 0;
     events_.clear();
+    peripherals().boardReset();
     nvic_.reset();
     spi_ = Spi3Model();
     spi_.powerOn();
@@ -250,6 +253,7 @@ void World::runFor(T_NS duration) {
             nvic_.reset();
             spi_ = Spi3Model();
             spi_.powerOn();
+            peripherals().coreReset();
             if (sysTickSet_) {
                 events_.cancel(sysTickEvent_);
                 sysTickSet_ = false;

@@ -11,8 +11,8 @@ constexpr uint16_t mediaId(uint8_t category, uint16_t entry) { return static_cas
 
 // Category 0: customer screen images.
 constexpr uint16_t MEDIA_SCREENSAVER_CUP = 0x0001;
-constexpr uint16_t MEDIA_BREW_RING = 0x0002;            // progress ring of the brew screen
-constexpr uint16_t MEDIA_BREW_POINT = 0x0003;           // its moving point
+constexpr uint16_t MEDIA_BREW_RING = 0x0002;            // progress ring, 300 x 300, light (tinted), centre line radius 137
+constexpr uint16_t MEDIA_BREW_POINT = 0x0003;           // its moving point, 30 x 30, light (tinted)
 constexpr uint16_t MEDIA_CUP_SIZE_SMALL = 0x0006;
 constexpr uint16_t MEDIA_CUP_SIZE_LARGE = 0x0007;
 constexpr uint16_t MEDIA_GLOW_LARGE = 0x000C;
@@ -28,7 +28,7 @@ constexpr uint16_t MEDIA_SHADOW_SMALL = 0x002C;         // 44
 constexpr uint16_t MEDIA_ECO = 0x002E;                  // 46
 constexpr uint16_t MEDIA_STANDBY = 0x002F;              // 47
 constexpr uint16_t MEDIA_BLEND_SPECIAL = 0x0031;        // 49
-constexpr uint16_t MEDIA_ARROW_FIRST = 0x0032;          // 50..52: left, right, double
+constexpr uint16_t MEDIA_ARROW_FIRST = 0x0032;          // 50..52: outlet arrows left, double, right
 constexpr uint16_t MEDIA_ARROW_LAST = 0x0034;
 constexpr uint16_t MEDIA_MACHINE_FIRST = 0x0035;        // 53..60: machine pictures (53 duo, 59 single)
 constexpr uint16_t MEDIA_MACHINE_LAST = 0x003C;
@@ -89,6 +89,10 @@ constexpr uint16_t MEDIA_BADGE_CLEAN_REQUIRED = 0x5043;
 constexpr uint16_t MEDIA_UPDATE_SUCCESS = 0x5046;
 constexpr uint16_t MEDIA_TILE_STANDBY = 0x5050;
 constexpr uint16_t MEDIA_TILE_ANALYSIS = 0x5051;
+// Edge fades of the vertical scroller: white, opaque at the edge and fading
+// inwards over 40 pixels (the scroller tints them).
+constexpr uint16_t MEDIA_SCROLL_FADE_BOTTOM = 0x5055;
+constexpr uint16_t MEDIA_SCROLL_FADE_TOP = 0x5056;
 constexpr uint16_t MEDIA_QR_FIXED_1 = 0x5058;
 constexpr uint16_t MEDIA_QR_FIXED_2 = 0x5059;
 constexpr uint16_t MEDIA_DAY_PREVIOUS = 0x5067;
@@ -97,20 +101,26 @@ constexpr uint16_t MEDIA_DAY_NEXT = 0x5069;
 constexpr uint16_t MEDIA_DAY_NEXT_DISABLED = 0x506A;
 
 // Category 6: compiled in.
-constexpr uint16_t MEDIA_INTERNAL_RING = 0x6001;        // 379 x 361
-constexpr uint16_t MEDIA_INTERNAL_POINT = 0x6002;       // 33 x 33
+constexpr uint16_t MEDIA_INTERNAL_RING = 0x6001;        // 379 x 361 progress ring, light (tinted), centre line radius 165
+constexpr uint16_t MEDIA_INTERNAL_POINT = 0x6002;       // 33 x 33 point, light (tinted)
 
 // Category 7: maintenance images (0x7000 + image for single / duo model).
 constexpr uint16_t MEDIA_MAINTENANCE_FIRST = 0x7001;
 constexpr uint16_t MEDIA_MAINTENANCE_LAST = 0x7010;
 constexpr uint16_t MEDIA_MAINTENANCE_ACTION = 0x700B;
 
-// Category 8: ingredient (canister) pictures.
+// Category 8: the canister of the refill screen, all pictures 150 x 260 and
+// drawn at the same place. Ingredients are the content in the ingredient's
+// colour from the window's top (y 40) down, transparent around it; the
+// view slides it down by up to 200 pixels, the window's height (y 40..240).
 constexpr uint16_t MEDIA_INGREDIENT_FIRST = 0x8001;
-constexpr uint16_t MEDIA_INGREDIENT_LAST = 0x8016;
-constexpr uint16_t MEDIA_CANISTER_EMPTY = 0x8014;
-constexpr uint16_t MEDIA_CANISTER_FULL = 0x8015;
-constexpr uint16_t MEDIA_CANISTER_LID = 0x8016;
+constexpr uint16_t MEDIA_INGREDIENT_LAST = 0x8013;
+constexpr uint16_t MEDIA_CANISTER_BACKGROUND = 0x8014;  // body and empty inside
+constexpr uint16_t MEDIA_CANISTER_FOREGROUND = 0x8015;  // body, lid and base around a clear window
+constexpr uint16_t MEDIA_CANISTER_REFILLED = 0x8016;    // refilled badge over the window
+// Edge fades of the horizontal scroller, as the vertical ones.
+constexpr uint16_t MEDIA_SCROLL_FADE_LEFT = 0x8019;
+constexpr uint16_t MEDIA_SCROLL_FADE_RIGHT = 0x801A;
 
 // Category 9: JSON response templates.
 constexpr uint16_t MEDIA_JSON_FIRST = 0x9001;

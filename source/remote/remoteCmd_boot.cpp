@@ -87,7 +87,10 @@ T_COMMAND_RESULT receiveGetEmbBlAlive(uint16_t nrValues, void* data) {
         d->applicationFound = static_cast<uint8_t>(remoteNEE_getIntValue());
         remoteNEE_getStringValue(d->bootloaderVersion, sizeof d->bootloaderVersion);
     } else {
+        // The application answered: it evidently runs (its reply has no
+        // "found" field). The version stays as the bootloader gave it.
         d->bootloaderActive = false;
+        d->applicationFound = 1;
     }
     diag_logmsg(LOG, "Recv CMD_GET_EMB_BL_ALIVE %d %d %s", d->bootloaderActive ? 1 : 0, d->applicationFound,
                 d->bootloaderVersion);

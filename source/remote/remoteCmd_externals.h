@@ -10,7 +10,8 @@
 #include "common/types.h"
 #include "config/configRecords.h"
 #include "config/paramBlock.h"
-#include "config/recipeRemoteStubs.h"
+#include "config/recipeParameters.h"
+#include "config/recipes.h"
 
 struct T_REMOTE_CMD_EXTERNALS {
     // Command 20: the model parameter block at a position.

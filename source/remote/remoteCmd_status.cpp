@@ -97,8 +97,10 @@ T_COMMAND_RESULT receiveGetEmbStatus(uint16_t nrValues, void* data) {
 
     d->userInteraction = false;
     d->bootloaderActive = false;
-    d->machineModeCurrent = static_cast<T_MACHINE_MODE>(remoteNEE_getIntValue());
-    d->failureCurrent = static_cast<T_FAILURE>(remoteNEE_getIntValue());
+    d->machineModeValue = remoteNEE_getIntValue();
+    d->machineModeCurrent = static_cast<T_MACHINE_MODE>(d->machineModeValue);
+    d->failureValue = remoteNEE_getIntValue();
+    d->failureCurrent = static_cast<T_FAILURE>(d->failureValue);
     d->failureParam = static_cast<uint32_t>(remoteNEE_getIntValue());
     uint64_t flags = remoteNEE_getHexValue();
     if (flags != d->failureFlags) {
@@ -116,7 +118,8 @@ T_COMMAND_RESULT receiveGetEmbStatus(uint16_t nrValues, void* data) {
     }
     if (nrValues != row->count) return CMD_RECEIVED_NR_VALUES;
     d->embRequest = static_cast<T_EMB_REQUEST>(request);
-    diag_logmsg(LOG, "Recv CMD_GET_EMB_STATUS %d %d %d %s", d->machineModeCurrent, d->failureCurrent,
+    diag_logmsg(LOG, "Recv CMD_GET_EMB_STATUS %d %d %d %s", static_cast<int>(d->machineModeValue),
+                static_cast<int>(d->failureValue),
                 static_cast<int>(d->failureParam), row->name);
     readRequestDetails(d);
     return CMD_RECEIVED_OK;

@@ -16,6 +16,10 @@ struct T_CMD_DATA_GET_EMB_STATUS {
     uint8_t embRequestDetail;  // 159: recipe number; 160: duration in tenths
     char paymentMsg[REMOTE_STRING_BUFFER];
     bool satelliteFailure;
+    // Mode and failure as the controller sent them (any 32-bit value; the
+    // two fields above hold them cut to 8 bits).
+    int32_t machineModeValue;
+    int32_t failureValue;
 };
 
 // Bit of the satellite word that tells a satellite failure.

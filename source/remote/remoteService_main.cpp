@@ -1,4 +1,4 @@
-// The top of the service tree.
+// The top of the service tree and the phase ring.
 #include "remote/remoteService_main.h"
 
 #include "remote/remoteService_boot.h"
@@ -11,7 +11,7 @@ namespace {
 void emptyHandler(const T_REMOTE_SERVICE*) {}
 
 void mainStart(const T_REMOTE_SERVICE* service) {
-    remote_startBootPhase();
+    startBoot();
     remoteServicesSetHandler(service, emptyHandler);
 }
 
@@ -22,3 +22,9 @@ const T_REMOTE_SERVICE* const mainChildren[] = {&remote_bootService, &remote_ini
 }  // namespace
 
 const T_REMOTE_SERVICE remote_mainService = {mainStart, &mainData, mainChildren};
+
+void startBoot() { remoteServicesStart(&remote_bootService, startInitApp); }
+
+void startInitApp() { remoteServicesStart(&remote_initAppService, startReady); }
+
+void startReady() { remoteServicesStart(&remote_readyService, startBoot); }

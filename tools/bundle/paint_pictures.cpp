@@ -422,36 +422,48 @@ void drawTile(cairo_t* cr, int w, int h, unsigned id)
     cairo_show_text(cr, text);
 }
 
-void drawRing(cairo_t* cr, int w, int h, double thickness, uint32_t colour)
+// The progress ring: a light band the progress circle tints by
+// multiplication (untinted it is the track, tinted the filled part), with a
+// soft dark edge so that it stands out on light backgrounds. The band's
+// centre line has the radius ringRadius(w, h, thickness).
+double ringRadius(int w, int h, double thickness) { return std::min(w, h) / 2.0 - thickness / 2 - 2; }
+
+void drawRing(cairo_t* cr, int w, int h, double thickness)
 {
-    const double r = std::min(w, h) / 2.0 - thickness / 2 - 2;
-    cairo_set_line_width(cr, thickness);
+    const double r = ringRadius(w, h, thickness);
     cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * PI);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.12);
+    cairo_set_line_width(cr, thickness + 3);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
     cairo_stroke(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, h);
-    const Rgb c = hex(colour);
-    cairo_pattern_add_color_stop_rgb(p, 0, mix(c, {1, 1, 1}, 0.4).r, mix(c, {1, 1, 1}, 0.4).g, mix(c, {1, 1, 1}, 0.4).b);
-    cairo_pattern_add_color_stop_rgb(p, 1, shade(c, 0.7).r, shade(c, 0.7).g, shade(c, 0.7).b);
-    cairo_arc(cr, w / 2.0, h / 2.0, r, -PI / 2, 1.5 * PI);
-    cairo_set_line_width(cr, thickness * 0.7);
+    cairo_pattern_t* p = cairo_pattern_create_radial(w / 2.0, h / 2.0, r - thickness / 2, w / 2.0, h / 2.0, r + thickness / 2);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.80, 0.80, 0.80);
+    cairo_pattern_add_color_stop_rgb(p, 0.35, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.84, 0.84, 0.84);
+    cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * PI);
+    cairo_set_line_width(cr, thickness);
     cairo_set_source(cr, p);
     cairo_stroke(cr);
     cairo_pattern_destroy(p);
 }
 
+// A round knob lit from the top left; colour 0xFFFFFF gives a light point
+// for tinting.
 void drawPoint(cairo_t* cr, int w, int h, uint32_t colour)
 {
     const double r = std::min(w, h) / 2.0 - 1;
     cairo_pattern_t* p = cairo_pattern_create_radial(w * 0.4, h * 0.35, 1, w / 2.0, h / 2.0, r);
     const Rgb c = hex(colour);
+    const double edge = colour == 0xFFFFFF ? 0.78 : 0.6;
     cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
     cairo_pattern_add_color_stop_rgb(p, 0.4, c.r, c.g, c.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, shade(c, 0.6).r, shade(c, 0.6).g, shade(c, 0.6).b);
-    cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * PI);
+    cairo_pattern_add_color_stop_rgb(p, 1, shade(c, edge).r, shade(c, edge).g, shade(c, edge).b);
+    cairo_arc(cr, w / 2.0, h / 2.0, r - 0.5, 0, 2 * PI);
     cairo_set_source(cr, p);
-    cairo_fill(cr);
+    cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 }
 
 void drawGlow(cairo_t* cr, int w, int h, bool shadow)
@@ -481,17 +493,18 @@ void drawArrow(cairo_t* cr, int w, int h, int kind)
     cairo_set_line_width(cr, w * 0.09);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    auto chevron = [&](double cx, double dir) {
-        cairo_move_to(cr, cx - dir * w * 0.1, h * 0.3);
-        cairo_line_to(cr, cx + dir * w * 0.1, h * 0.5);
-        cairo_line_to(cr, cx - dir * w * 0.1, h * 0.7);
+    auto chevron = [&](double cx, double dir, double size) {
+        cairo_move_to(cr, cx - dir * w * size, h * (0.5 - 2 * size));
+        cairo_line_to(cr, cx + dir * w * size, h * 0.5);
+        cairo_line_to(cr, cx - dir * w * size, h * (0.5 + 2 * size));
         cairo_stroke(cr);
     };
-    if (kind == 0) chevron(w * 0.5, -1);
-    if (kind == 1) chevron(w * 0.5, 1);
+    // 0 left, 1 right, 2 double: one chevron pointing out on each side.
+    if (kind == 0) chevron(w * 0.5, -1, 0.1);
+    if (kind == 1) chevron(w * 0.5, 1, 0.1);
     if (kind == 2) {
-        chevron(w * 0.35, -1);
-        chevron(w * 0.65, 1);
+        chevron(w * 0.3, -1, 0.08);
+        chevron(w * 0.7, 1, 0.08);
     }
 }
 
@@ -521,7 +534,8 @@ void drawMachine(cairo_t* cr, int w, int h, int n)
     }
 }
 
-void drawCanister(cairo_t* cr, int w, int h, uint32_t colour, double fill, bool lid)
+// A plain container with a level (the container picture of category 0).
+void drawContainer(cairo_t* cr, int w, int h, uint32_t colour, double fill)
 {
     roundedRect(cr, w * 0.15, h * 0.12, w * 0.7, h * 0.8, 10);
     cairo_pattern_t* glass = cairo_pattern_create_linear(w * 0.15, 0, w * 0.85, 0);
@@ -532,17 +546,143 @@ void drawCanister(cairo_t* cr, int w, int h, uint32_t colour, double fill, bool 
     cairo_set_source_rgba(cr, 0.3, 0.35, 0.4, 0.9);
     cairo_set_line_width(cr, 2);
     cairo_stroke(cr);
-    if (fill > 0) {
-        const double top = h * 0.92 - h * 0.8 * fill;
-        roundedRect(cr, w * 0.18, top, w * 0.64, h * 0.92 - top - 3, 8);
-        fillWith(cr, cylinder(w * 0.18, w * 0.82, hex(colour)));
-        cairo_new_path(cr);
+    const double top = h * 0.92 - h * 0.8 * fill;
+    roundedRect(cr, w * 0.18, top, w * 0.64, h * 0.92 - top - 3, 8);
+    fillWith(cr, cylinder(w * 0.18, w * 0.82, hex(colour)));
+    cairo_new_path(cr);
+}
+
+// The canister of the refill screen is drawn in four layers of the same
+// size, all at the view's place: the background (the canister's body and
+// its empty inside), the ingredient content (sliding down by up to 200
+// pixels as the canister empties, cut at the background's bottom), the
+// foreground (body, lid and base around a clear window) and, when marked,
+// the refilled badge. The window is exactly 200 pixels high, so the level
+// in it is the percentage: full shows the content at the window's top, empty
+// slides it behind the base.
+namespace can {
+constexpr int W = 150, H = 260;
+constexpr double BODY_L = 14, BODY_R = 136, BODY_T = 30, BODY_B = H; // to the bottom: it hides the sunk content
+constexpr double WIN_L = 27, WIN_R = 123, WIN_T = 40, WIN_B = 240;
+constexpr double CONTENT_L = 24, CONTENT_R = 126;
+} // namespace can
+
+void canisterBody(cairo_t* cr) { roundedRect(cr, can::BODY_L, can::BODY_T, can::BODY_R - can::BODY_L, can::BODY_B - can::BODY_T, 14); }
+void canisterWindow(cairo_t* cr) { roundedRect(cr, can::WIN_L, can::WIN_T, can::WIN_R - can::WIN_L, can::WIN_B - can::WIN_T, 8); }
+
+void drawCanisterBackground(cairo_t* cr, int, int)
+{
+    canisterBody(cr);
+    fillWith(cr, cylinder(can::BODY_L, can::BODY_R, hex(0x4A5560)));
+    cairo_new_path(cr);
+    // The empty inside seen through the window: dark at the back, lighter
+    // towards the bottom.
+    canisterWindow(cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(can::WIN_L, 0, can::WIN_R, 0);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.20, 0.23, 0.27);
+    cairo_pattern_add_color_stop_rgb(p, 0.5, 0.32, 0.36, 0.41);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.18, 0.20, 0.24);
+    fillWith(cr, p);
+    cairo_new_path(cr);
+}
+
+void drawCanisterForeground(cairo_t* cr, int, int)
+{
+    // Body with the window cut out (even-odd), base and lid.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    canisterBody(cr);
+    canisterWindow(cr);
+    fillWith(cr, cylinder(can::BODY_L, can::BODY_R, hex(0x7F8C99)));
+    cairo_new_path(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    canisterBody(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    roundedRect(cr, 8, 4, can::W - 16, can::WIN_T - 6, 6);
+    fillWith(cr, cylinder(8, can::W - 8, hex(0x2E4F63)));
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.5);
+    cairo_stroke(cr);
+    roundedRect(cr, 58, 0, 34, 8, 3);
+    fillWith(cr, cylinder(58, 92, hex(0x2E4F63)));
+    cairo_new_path(cr);
+    // The window: a rim, a narrow glass highlight along the left and level
+    // marks at 25, 50 and 75 % on the right; the middle stays clear.
+    canisterWindow(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_pattern_t* hl = cairo_pattern_create_linear(can::WIN_L + 5, 0, can::WIN_L + 17, 0);
+    cairo_pattern_add_color_stop_rgba(hl, 0, 1, 1, 1, 0.0);
+    cairo_pattern_add_color_stop_rgba(hl, 0.4, 1, 1, 1, 0.35);
+    cairo_pattern_add_color_stop_rgba(hl, 1, 1, 1, 1, 0.0);
+    cairo_rectangle(cr, can::WIN_L + 5, can::WIN_T + 8, 12, can::WIN_B - can::WIN_T - 16);
+    cairo_set_source(cr, hl);
+    cairo_fill(cr);
+    cairo_pattern_destroy(hl);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+    cairo_set_line_width(cr, 2);
+    for (int k = 1; k <= 3; k++) {
+        const double y = can::WIN_B - (can::WIN_B - can::WIN_T) * k / 4.0;
+        cairo_move_to(cr, can::WIN_R - (k == 2 ? 14 : 9), y);
+        cairo_line_to(cr, can::WIN_R - 1, y);
+        cairo_stroke(cr);
     }
-    if (lid) {
-        roundedRect(cr, w * 0.1, h * 0.04, w * 0.8, h * 0.1, 5);
-        fillWith(cr, cylinder(w * 0.1, w * 0.9, hex(0x2E4F63)));
-        cairo_new_path(cr);
+}
+
+// Ingredient content: a slab in the ingredient's colour from the window's
+// top to the picture's bottom, a little wider than the window (the body
+// hides the edges), with a light surface line and grains; transparent
+// elsewhere.
+void drawIngredientContent(cairo_t* cr, int, int, uint32_t colour, unsigned seed)
+{
+    const Rgb c = hex(colour);
+    cairo_rectangle(cr, can::CONTENT_L, can::WIN_T, can::CONTENT_R - can::CONTENT_L, can::H - can::WIN_T);
+    fillWith(cr, cylinder(can::CONTENT_L, can::CONTENT_R, c));
+    cairo_new_path(cr);
+    const double lum = 0.3 * c.r + 0.59 * c.g + 0.11 * c.b;
+    const Rgb grain = lum > 0.6 ? shade(c, 0.8) : mix(c, {1, 1, 1}, 0.3);
+    for (int i = 0; i < 220; i++) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = can::CONTENT_L + 2 + (seed >> 8) % unsigned(can::CONTENT_R - can::CONTENT_L - 4);
+        seed = seed * 1103515245u + 12345u;
+        const double y = can::WIN_T + 6 + (seed >> 8) % unsigned(can::H - can::WIN_T - 6);
+        cairo_arc(cr, x, y, 1.0 + (seed >> 4) % 3 * 0.5, 0, 2 * PI);
+        cairo_set_source_rgba(cr, grain.r, grain.g, grain.b, 0.6);
+        cairo_fill(cr);
     }
+    // The surface: a light band on top, so the level reads on any colour.
+    const Rgb top = mix(c, {1, 1, 1}, 0.45);
+    cairo_rectangle(cr, can::CONTENT_L, can::WIN_T, can::CONTENT_R - can::CONTENT_L, 5);
+    cairo_set_source_rgb(cr, top.r, top.g, top.b);
+    cairo_fill(cr);
+    cairo_rectangle(cr, can::CONTENT_L, can::WIN_T, can::CONTENT_R - can::CONTENT_L, 1.5);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.9);
+    cairo_fill(cr);
+}
+
+// The refilled badge: a green disc with a white tick over the window.
+void drawRefilledMark(cairo_t* cr, int, int)
+{
+    const double cx = can::W / 2.0, cy = 140, r = 36;
+    cairo_arc(cr, cx + 2, cy + 3, r + 2, 0, 2 * PI);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * PI);
+    cairo_pattern_t* p = cairo_pattern_create_radial(cx - 10, cy - 12, 2, cx, cy, r);
+    cairo_pattern_add_color_stop_rgb(p, 0, 0.45, 0.85, 0.55);
+    cairo_pattern_add_color_stop_rgb(p, 1, 0.10, 0.55, 0.25);
+    fillWith(cr, p);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 4);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, cx - 17, cy + 1);
+    cairo_line_to(cr, cx - 5, cy + 14);
+    cairo_line_to(cr, cx + 18, cy - 13);
+    cairo_stroke(cr);
 }
 
 // Flags: flat colours only (no anti-aliasing), so they fit a palette.
@@ -719,10 +859,10 @@ std::map<std::string, Picture> namedPictures()
     std::map<std::string, Picture> m;
     auto icon = [](int index) { return [index](cairo_t* cr, int w, int h) { drawIcon(cr, w, h, index); }; };
     m["screensaver_cup"] = {300, 300, icon(2)};
-    m["brew_ring"] = {300, 300, [](cairo_t* cr, int w, int h) { drawRing(cr, w, h, 22, 0x2E86C1); }};
-    m["brew_point"] = {30, 30, [](cairo_t* cr, int w, int h) { drawPoint(cr, w, h, 0xF39C12); }};
-    m["internal_ring"] = {379, 361, [](cairo_t* cr, int w, int h) { drawRing(cr, w, h, 26, 0x2E4F63); }};
-    m["internal_point"] = {33, 33, [](cairo_t* cr, int w, int h) { drawPoint(cr, w, h, 0x2E86C1); }};
+    m["brew_ring"] = {300, 300, [](cairo_t* cr, int w, int h) { drawRing(cr, w, h, 22); }};
+    m["brew_point"] = {30, 30, [](cairo_t* cr, int w, int h) { drawPoint(cr, w, h, 0xFFFFFF); }};
+    m["internal_ring"] = {379, 361, [](cairo_t* cr, int w, int h) { drawRing(cr, w, h, 26); }};
+    m["internal_point"] = {33, 33, [](cairo_t* cr, int w, int h) { drawPoint(cr, w, h, 0xFFFFFF); }};
     m["cup_size_small"] = {110, 110, icon(0)};
     m["cup_size_large"] = {140, 140, icon(6)};
     m["jug_size_small"] = {110, 110, icon(13)};
@@ -821,13 +961,26 @@ std::map<std::string, Picture> namedPictures()
             cairo_stroke(cr);
         });
     }};
-    m["container"] = {150, 200, [](cairo_t* cr, int w, int h) { drawCanister(cr, w, h, 0x7F8C8D, 0.5, false); }};
-    m["canister_empty"] = {150, 220, [](cairo_t* cr, int w, int h) { drawCanister(cr, w, h, 0x6E3B1F, 0.0, true); }};
-    m["canister_full"] = {150, 220, [](cairo_t* cr, int w, int h) { drawCanister(cr, w, h, 0x6E3B1F, 0.9, true); }};
-    m["canister_lid"] = {150, 40, [](cairo_t* cr, int w, int h) {
-        roundedRect(cr, 2, 4, w - 4, h - 8, 6);
-        fillWith(cr, cylinder(0, w, hex(0x2E4F63)));
-    }};
+    m["container"] = {150, 200, [](cairo_t* cr, int w, int h) { drawContainer(cr, w, h, 0x7F8C8D, 0.5); }};
+    // Scroller edge fades: white, opaque at the edge named, transparent
+    // 40 pixels inwards.
+    auto fade = [](double x0, double y0, double x1, double y1) {
+        return [=](cairo_t* cr, int, int) {
+            cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+            cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 1);
+            cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
+            cairo_set_source(cr, p);
+            cairo_paint(cr);
+            cairo_pattern_destroy(p);
+        };
+    };
+    m["fade_top"] = {600, 40, fade(0, 0, 0, 40)};
+    m["fade_bottom"] = {600, 40, fade(0, 40, 0, 0)};
+    m["fade_left"] = {40, 320, fade(0, 0, 40, 0)};
+    m["fade_right"] = {40, 320, fade(40, 0, 0, 0)};
+    m["canister_background"] = {can::W, can::H, drawCanisterBackground};
+    m["canister_foreground"] = {can::W, can::H, drawCanisterForeground};
+    m["canister_refilled"] = {can::W, can::H, drawRefilledMark};
     return m;
 }
 
@@ -864,7 +1017,7 @@ bool pictureFor(const std::string& source, unsigned id, Picture& out)
                                            0xE59866, 0xD4AC0D, 0x784212, 0xF5CBA7, 0x1E8449, 0x922B21, 0xF0B27A,
                                            0x5D4037, 0xFFFFFF, 0xC39BD3, 0x85929E, 0xE74C3C};
         const uint32_t c = colours[size_t(entry - 1) % (sizeof colours / sizeof colours[0])];
-        out = {150, 220, [c, entry](cairo_t* cr, int w, int h) { drawCanister(cr, w, h, c, 0.35 + 0.03 * entry, true); }};
+        out = {can::W, can::H, [c, entry](cairo_t* cr, int w, int h) { drawIngredientContent(cr, w, h, c, 31u * unsigned(entry)); }};
     } else {
         return false;
     }

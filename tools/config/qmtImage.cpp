@@ -23,6 +23,7 @@
 #include "drv/flashImage.h"
 #include "romfs/romfs.h"
 #include "src/paths.h"
+#include "src/translations.h"
 
 namespace {
 
@@ -70,6 +71,16 @@ std::vector<Entry> readManifest(const std::string& dataDir, const datatools::Dat
             e.data = datatools::compileLogSettings(dataDir + "/" + arg);
         } else if (kind == "file") {
             e.data = datatools::readBinaryFile(dataDir + "/" + arg);
+        } else if (kind == "tlf") {
+            std::vector<uint8_t> d = datatools::readBinaryFile(dataDir + "/" + arg);
+            // The conversion may add the last row's line end.
+            uint32_t length = static_cast<uint32_t>(d.size());
+            d.resize(d.size() + 2);
+            uint32_t start = 0;
+            if (!tlf_convertTranslationsFile(d.data(), &length, static_cast<uint32_t>(d.size()), &start)) {
+                throw SourceError(where + ": not a translation file");
+            }
+            e.data.assign(d.begin() + start, d.begin() + start + length);
         } else {
             throw SourceError(where + ": source kind " + kind + " unknown");
         }

@@ -184,6 +184,46 @@ int Image::differingPixels(const Image& other, int tolerance, const std::vector<
     return n;
 }
 
+// ---- Virtual display ----
+
+namespace {
+
+// Starts Xvfb on a display it picks itself; returns its pid and ":N".
+pid_t startXvfb(std::string* name) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "600x1024x24", "-nolisten", "tcp"},
+                      {}, -1, fds[1]);
+    ::close(fds[1]);
+    struct pollfd p = {fds[0], POLLIN, 0};
+    std::string number;
+    char c;
+    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    *name = number.empty() ? "" : ":" + number;
+    return pid;
+}
+
+}  // namespace
+
+VirtualDisplay::VirtualDisplay() {
+    pid_ = startXvfb(&name_);
+    EXPECT_FALSE(name_.empty()) << "Xvfb did not start";
+}
+
+VirtualDisplay::~VirtualDisplay() {
+    if (pid_ > 0) stopProcess(pid_, 2000);
+}
+
+void VirtualDisplay::useInProcess() const {
+    ::setenv("DISPLAY", name_.c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    ::setenv("GDK_SCALE", "1", 1);
+    ::setenv("GDK_DPI_SCALE", "1", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 // ---- Machine ----
 
 Machine::Machine(const MachineOptions& options) : options_(options) {
@@ -244,18 +284,8 @@ void Machine::startSim() {
 }
 
 void Machine::startDisplay() {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    xvfbPid_ = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "600x1024x24", "-nolisten", "tcp"},
-                     {}, -1, fds[1]);
-    ::close(fds[1]);
-    struct pollfd p = {fds[0], POLLIN, 0};
-    std::string number;
-    char c;
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    display_ = ":" + number;
+    xvfbPid_ = startXvfb(&display_);
+    ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
 }
 
 void Machine::startTouchui() {
@@ -349,6 +379,49 @@ bool Machine::waitForLine(const std::string& regex, int timeoutMs, std::string* 
             return false;
         }
     }
+}
+
+bool Machine::waitForLineSince(size_t mark, const std::string& regex, int timeoutMs, std::string* matched) {
+    std::regex re(regex);
+    std::unique_lock<std::mutex> lock(mutex_);
+    size_t next = mark;
+    auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        for (; next < lines_.size(); next++) {
+            if (std::regex_search(lines_[next].text, re)) {
+                if (matched != nullptr) *matched = lines_[next].text;
+                return true;
+            }
+        }
+        if (Clock::now() >= end) return false;
+        changed_.wait_until(lock, end);
+    }
+}
+
+bool Machine::seenSince(size_t mark, const std::string& regex) const {
+    std::regex re(regex);
+    for (const std::string& l : linesSince(mark)) {
+        if (std::regex_search(l, re)) return true;
+    }
+    return false;
+}
+
+bool Machine::romfs(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {tavro_test::buildDir() + "/tools/romfs"};
+    all.insert(all.end(), args.begin(), args.end());
+    int status = 0;
+    run(all, {}, &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool Machine::dropRomFile(const std::string& pattern) {
+    EXPECT_FALSE(started_) << "change the image before start()";
+    return romfs({"rm", image(), pattern});
+}
+
+bool Machine::putRomFile(const std::string& name, const std::string& hostFile, int attributes) {
+    EXPECT_FALSE(started_) << "change the image before start()";
+    return romfs({"put", image(), name, hostFile, std::to_string(attributes)});
 }
 
 bool Machine::waitForScreen(const std::string& name, int timeoutMs) {

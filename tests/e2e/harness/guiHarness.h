@@ -45,6 +45,25 @@ struct Image {
     int differingPixels(const Image& other, int tolerance = 8, const std::vector<Rect>& masks = {}) const;
 };
 
+// An Xvfb of its own (600 x 1024 x 24, a free display chosen by the server
+// through -displayfd), for tests that open GTK windows in process.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    // ":N", empty when the server did not start.
+    const std::string& name() const { return name_; }
+    // Points DISPLAY at it and sets up GDK as the machine's window does
+    // (x11, scale 1, no accessibility bus, no session bus).
+    void useInProcess() const;
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
 struct LogLine {
     std::chrono::steady_clock::time_point when;
     std::string text;
@@ -70,10 +89,20 @@ public:
     // The data root (before start() a test may change files under it).
     const std::string& root() const { return root_; }
     std::string file(const std::string& relative) const { return root_ + "/" + relative; }
+    // The flash image of the root.
+    std::string image() const { return file("home/tavro/QMT/data/QMT.rom"); }
+    // Changes the flash image before start() with the romfs data tool:
+    // removes the files matching pattern, or stores a file under name.
+    bool dropRomFile(const std::string& pattern);
+    bool putRomFile(const std::string& name, const std::string& hostFile, int attributes = 0);
     void start();
 
     // Standard output of touchui.
     bool waitForLine(const std::string& regex, int timeoutMs, std::string* matched = nullptr);
+    // The same among the lines after mark.
+    bool waitForLineSince(size_t mark, const std::string& regex, int timeoutMs, std::string* matched = nullptr);
+    // Whether a line after mark matches (no waiting).
+    bool seenSince(size_t mark, const std::string& regex) const;
     // Waits for "OnCreate <name>".
     bool waitForScreen(const std::string& name, int timeoutMs);
     size_t mark() const;
@@ -118,6 +147,7 @@ private:
     void startTouchui();
     void findWindow();
     void readOutput(int fd);
+    bool romfs(const std::vector<std::string>& args);
     void xdo(const std::vector<std::string>& args);
     void spacePresses();
     void stopAll();

@@ -18,11 +18,12 @@ TEST(Machine, StartsOnTheSampleImageAgainstTheSimulatedMachine) {
     std::string status = m.sim("status");
     EXPECT_EQ(status.rfind("ok", 0), 0u) << status;
 
-    // No screen draws yet: a black frame fills the display.
-    Image shot = m.waitForPicture([](const Image& i) { return i.countNear(0, 0, 600, 1024, 0x000000, 4) == 600 * 1024; },
-                                  5000);
+    // The first screen comes up: its text in the upper part, black below.
+    ASSERT_TRUE(m.waitForScreen("update screen", 10000));
+    Image shot = m.waitForPicture([](const Image& i) { return i.notBlank(0, 160, 600, 60) > 0.01; }, 5000);
     ASSERT_TRUE(shot.valid());
-    EXPECT_EQ(shot.countNear(0, 0, 600, 1024, 0x000000, 4), 600 * 1024);
+    EXPECT_GT(shot.notBlank(0, 160, 600, 60), 0.01);
+    EXPECT_EQ(shot.countNear(0, 300, 600, 724, 0x000000, 4), 600 * 724);
 
     // Touches reach the program without disturbing it.
     m.tap(300, 500);

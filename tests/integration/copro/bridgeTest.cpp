@@ -10,7 +10,7 @@ using simw::SEC;
 class Bridge : public CoproWorld {};
 
 TEST_F(Bridge, VersionWordsReadAsTheVersionText) {
-    w().runFor(5 * MS);
+    bootInit();
     EXPECT_EQ(readRegister(0xFF30), uint32_t('v' | '1' << 8 | '.' << 16 | '0' << 24));
     EXPECT_EQ(readRegister(0xFF31), uint32_t('.' | '1' << 8 | '.' << 16 | '1' << 24));
     EXPECT_EQ(readRegister(0xFF32), uint32_t('7' | '4' << 8 | '1' << 16));
@@ -38,7 +38,7 @@ TEST_F(Bridge, RegisterRequestsAreAnsweredOnlyWhenValid) {
         {"empty", {}, false, {}},
         {"600 bytes, cut to 511", Bytes(600, 0x00), false, {}},
     };
-    w().runFor(5 * MS);
+    bootInit();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto answers = exchange(0, c.request);
@@ -79,7 +79,7 @@ TEST_F(Bridge, OneRequestPerSecondKeepsTheHostTwoWholeSecondsLoseIt) {
 }
 
 TEST_F(Bridge, ALaterRegisterMessageReplacesOneNotYetTaken) {
-    w().runFor(5 * MS);
+    bootInit();
     w().channel(0).received().clear();
     w().channel(0).hostSend(readRequest(0xFF30));
     w().channel(0).hostSend(readRequest(0xFF31));
@@ -91,7 +91,8 @@ TEST_F(Bridge, ALaterRegisterMessageReplacesOneNotYetTaken) {
 TEST_F(Bridge, EventBitsReadAndClear) {
     bootToRelay();
     w().runFor(10 * MS);
-    EXPECT_EQ(readRegister(0xFF40), 0x40u);  // the application answered; no watchdog reset
+    // The application answered, the EEPROM cycle of the start ran; no watchdog reset.
+    EXPECT_EQ(readRegister(0xFF40), 0x58u);
     EXPECT_EQ(readRegister(0xFF40), 0u);
 }
 

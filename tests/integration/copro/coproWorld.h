@@ -28,6 +28,13 @@ protected:
 
     simw::World& w() { return simw::world(); }
 
+    // Runs until the start-up is done (the watchdog runs): reading the NV
+    // values from the EEPROM takes about 175 ms.
+    void bootInit() {
+        ASSERT_TRUE(w().runUntil([&] { return w().watchdogRunning(); }, SEC_BOOT, 100 * simw::US));
+    }
+    static constexpr simw::T_NS SEC_BOOT = simw::SEC;
+
     // Runs until the handshake with the controller is done (about 3 s).
     void bootToRelay() {
         ASSERT_TRUE(w().runUntil([&] { return logHas("Application active") || logHas("Bootloader alive"); },

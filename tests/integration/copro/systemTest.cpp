@@ -11,7 +11,8 @@ using simw::US;
 class System : public CoproWorld {};
 
 TEST_F(System, StartUpLogsTheBootModeAndTheClockFromRcc) {
-    w().runFor(100 * MS);
+    bootInit();
+    w().runFor(20 * MS);
     EXPECT_TRUE(logHas("OpenAmp: Linux boot mode\n\r"));
     EXPECT_TRUE(logHas("System: APB1 clock: 104500000 Hz\n\r"));
     EXPECT_FALSE(logHas("Reset by wwdg"));
@@ -35,7 +36,7 @@ TEST_F(System, EngineeringBootHasNoHostChannelsAndStopsInTheErrorHandler) {
 }
 
 TEST_F(System, PowerDownNeedsFourConsecutiveHighMilliseconds) {
-    w().runFor(10 * MS);
+    bootInit();
     readRegister(0xFF40);
     w().setPowerFail(true);
     w().runFor(3 * MS - 100 * US);
@@ -57,7 +58,7 @@ TEST_F(System, PowerDownNeedsFourConsecutiveHighMilliseconds) {
 
 TEST_F(System, APassBeyondTheWatchdogPeriodResetsTheCore) {
     // (120 - 63) x 4096 x 128 / 104.5 MHz = 286 ms.
-    w().runFor(10 * MS);
+    bootInit();
     w().injectStall(w().now() + MS, 250 * MS);
     w().runFor(400 * MS);
     EXPECT_EQ(w().resets(), 0u);
@@ -66,9 +67,10 @@ TEST_F(System, APassBeyondTheWatchdogPeriodResetsTheCore) {
     w().runFor(400 * MS);
     ASSERT_EQ(w().resets(), 1u) << w().lastError();
     EXPECT_TRUE(w().lastError().empty()) << w().lastError();
+    bootInit();
     w().runFor(50 * MS);
     EXPECT_EQ(logCount("System: Reset by wwdg\n\r"), 1u);
-    EXPECT_EQ(readRegister(0xFF40), 0x01u);
+    EXPECT_EQ(readRegister(0xFF40), 0x19u);  // with the EEPROM cycle of the start
     EXPECT_FALSE(w().watchdogResetFlag());  // cleared by the start
     // A fresh start: the link begins again with sequence 1 after 3 s.
     controller.setOtherReply(simw::ScriptedSource::OTHER_REPLY_ECHO);
@@ -79,7 +81,7 @@ TEST_F(System, APassBeyondTheWatchdogPeriodResetsTheCore) {
 TEST_F(System, TheLogRingStaysIntactUnderTickLogging) {
     // The loop logs heavily (refused messages) while the tick interrupt logs
     // "Powering down": every line arrives whole, none mixed into another.
-    w().runFor(10 * MS);
+    bootInit();
     for (int i = 0; i < 300; ++i) {  // 300 lines fill most of the ring, never all
         w().channel(1).hostSend(Bytes(247, 1));
         w().runFor(20 * US);
@@ -94,6 +96,7 @@ TEST_F(System, TheLogRingStaysIntactUnderTickLogging) {
     for (size_t at = log.find("\n\r"); at != std::string::npos; at = log.find("\n\r", start)) {
         const std::string line = log.substr(start, at - start);
         EXPECT_TRUE(line.rfind("OpenAmp: ", 0) == 0 || line.rfind("System: ", 0) == 0 ||
+                    line.rfind("NV: ", 0) == 0 || line.rfind("OtherIO: cup sensor ", 0) == 0 ||
                     line == "SPI: Message too long" || line == "OtherIO: Powering down")
             << "[" << line << "]";
         EXPECT_LE(line.size(), 86u);

@@ -294,7 +294,7 @@ TEST_F(MachineSim, NeverReplacesAFileThatIsNotItsLink)
 {
     root.makeDirs("dev");
     root.writeFile("dev/ttyRPMSG0", "keep me");
-    std::vector<std::string> args = {MACHINE_SIM_PATH, "--root", root.path()};
+    std::vector<std::string> args = {MACHINE_SIM_PATH, "--root", root.path(), "--boot-delay", "300"};
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());

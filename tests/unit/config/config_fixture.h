@@ -9,20 +9,19 @@
 #include <vector>
 
 #include "dataSource.h"
+#include "support/log_capture.h"
 #include "support/temp_root.h"
 
 namespace config_test {
 
 using Bytes = std::vector<uint8_t>;
 
-struct LogLine {
-    uint16_t moduleAndType;
-    std::string text;
-};
-std::vector<LogLine>& capturedLog();
-bool logged(uint16_t moduleAndType, const std::string& text);
-bool loggedContaining(const std::string& part);
-std::string logText();
+// The log, captured (support/log_capture.h).
+using tavro_test::LogLine;
+using tavro_test::capturedLog;
+using tavro_test::logged;
+using tavro_test::loggedContaining;
+using tavro_test::logText;
 
 // The sample data, compiled once per process.
 const datatools::DataSet& sampleData();

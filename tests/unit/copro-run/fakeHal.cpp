@@ -10,6 +10,7 @@ T_FAKE_HAL fakeHal;
 void fakeHal_reset() {
     memset(&fakeHal, 0, sizeof(fakeHal));
     fakeHal.apb1Hz = 104500000;
+    fakeHal.uartRxRemaining = COMMDIAG_RX_SIZE;
 }
 
 unsigned fakeHal_drainUart(char* out, unsigned size) {
@@ -82,12 +83,15 @@ uint16_t hal_spiDisarm() { return fakeHal.spiRemaining; }
 void hal_spiTransferPin(bool high) { (void)high; }
 bool hal_spiChipSelectLow() { return false; }
 void hal_uartInit(uint8_t* rxBuffer, uint16_t rxSize) {
-    (void)rxBuffer;
-    (void)rxSize;
+    fakeHal.uartRx = rxBuffer;
+    fakeHal.uartRxRemaining = rxSize;
 }
 void hal_uartStartTx(const uint8_t* data, uint16_t length) {
     fakeHal.uartData = data;
     fakeHal.uartLength = length;
 }
-uint16_t hal_uartRxRemaining() { return COMMDIAG_RX_SIZE; }
-void hal_uartRxRestart() {}
+uint16_t hal_uartRxRemaining() { return fakeHal.uartRxRemaining; }
+void hal_uartRxRestart() {
+    fakeHal.uartRxRemaining = COMMDIAG_RX_SIZE;
+    ++fakeHal.uartRxRestarts;
+}

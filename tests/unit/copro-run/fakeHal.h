@@ -19,6 +19,10 @@ struct T_FAKE_HAL {
     // UART transmit: one DMA transfer at a time
     const uint8_t* uartData;
     uint16_t uartLength;
+    // UART reception: the stream's buffer and remaining count
+    uint8_t* uartRx;
+    uint16_t uartRxRemaining;
+    unsigned uartRxRestarts;
     // watchdog
     unsigned watchdogReloads;
 };

@@ -13,6 +13,7 @@
 #include "remote/remoteCmd_counters.h"
 #include "remote/remoteCmd_flash.h"
 #include "remote/remoteMessageHandler.h"
+#include "remote/remoteServiceHandler.h"
 #include "screens/internalErrorScreen.h"
 #include "src/diagLog.h"
 #include "src/paths.h"
@@ -23,6 +24,11 @@ namespace {
 
 int completions = 0;
 int failures = 0;
+
+// The handler alone: a top service without children in place of the
+// protocol's tree, whose phases send commands of their own.
+T_REMOTE_SERVICE_DATA quietData;
+const T_REMOTE_SERVICE quietTop = {nullptr, &quietData, nullptr};
 void onDone() { completions++; }
 void onFailure() { failures++; }
 
@@ -58,6 +64,7 @@ protected:
     void start(int attempt = 0) {
         sys_setStartAttempt(attempt);
         remote_init();
+        remoteServicesInit(&quietTop, nullptr);
         logStart = ramLog().size();
     }
     // Log lines since start().

@@ -124,7 +124,7 @@ protected:
 TEST_F(MasterLink, HandshakeWithTheBootloaderAndAfterAResetWithTheApplication)
 {
     startRun();
-    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 100));
+    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 1000));
     handshake("Remote: Bootloader alive");
     EXPECT_EQ(machine.model().count(19), 1u) << "the coprocessor's own boot-alive request";
     const uint32_t events = readRegister(0xFF40);
@@ -229,7 +229,9 @@ TEST_F(MasterLink, APollingPauseOfSixSecondsIsLostAndThenRestored)
 TEST_F(MasterLink, WorldCommandsAndRegisterWrites)
 {
     startRun();
-    machine.runFor(50);
+    // copro-run reads the EEPROM before it creates its channels.
+    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 1000));
+    machine.runFor(10);
     // A register write is traced and shown in the status.
     auto& rx = simw::world().channel(0).received();
     rx.clear();
@@ -267,7 +269,7 @@ TEST_F(MasterLink, TheBootFirmwareRunsFirstThenCoproRun)
     EXPECT_TRUE(uartHas("Bootloader alive")) << uart;
     machine.runFor(200);
     EXPECT_EQ(machine.stage(), msim::STAGE_RUN);
-    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(1); }, 100));
+    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(1); }, 1000));
     EXPECT_EQ(machine.coreStarts(), 2u);
 }
 

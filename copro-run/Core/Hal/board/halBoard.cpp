@@ -3,9 +3,11 @@
 
 #include "Core/Drv/commDiagDrv.h"
 #include "Core/Drv/spiRemote.h"
+#include "Core/Hal/board/peripheralRegs.h"
 #include "Core/Hal/board/regs.h"
 #include "Core/Hal/board/vectors.h"
 #include "Core/Hal/hal.h"
+#include "Core/Hal/halPeripherals.h"
 
 using namespace regs;
 
@@ -257,8 +259,10 @@ void hal_spiInit(uint8_t* inBuffer, const uint8_t* outBuffer, uint16_t bufferSiz
     spiOut = outBuffer;
     spiSize = bufferSize;
     at(RCC_MC_AHB4ENSETR) = AHB4_GPIO(1) | AHB4_GPIO(4) | AHB4_GPIO(6);
-    at(RCC_APB1RSTSETR) = APB1_SPI3;
-    at(RCC_APB1RSTCLRR) = APB1_SPI3;
+    if (hal_peripheralStart().resetPulse) {
+        at(RCC_APB1RSTSETR) = APB1_SPI3;
+        at(RCC_APB1RSTCLRR) = APB1_SPI3;
+    }
     at(RCC_MC_APB1ENSETR) = APB1_SPI3;
     gpioAlternate(GPIOB, 3, 6);  // SCK
     gpioAlternate(GPIOB, 4, 6);  // MISO
@@ -314,8 +318,10 @@ void hal_uartInit(uint8_t* rxBuffer, uint16_t rxSize) {
     uartRx = rxBuffer;
     uartRxSize = rxSize;
     at(RCC_MC_AHB4ENSETR) = AHB4_GPIO(4);
-    at(RCC_APB1RSTSETR) = APB1_UART8;
-    at(RCC_APB1RSTCLRR) = APB1_UART8;
+    if (hal_peripheralStart().resetPulse) {
+        at(RCC_APB1RSTSETR) = APB1_UART8;
+        at(RCC_APB1RSTCLRR) = APB1_UART8;
+    }
     at(RCC_MC_APB1ENSETR) = APB1_UART8;
     gpioAlternate(GPIOE, 0, 8);
     gpioAlternate(GPIOE, 1, 8);
@@ -349,6 +355,9 @@ void hal_uartRxRestart() {
     while ((at(DMA_S_CR(2)) & DMA_CR_EN) != 0) {
     }
     at(DMA_LIFCR) = DMA_FLAGS(2);
+    // An overrun (bytes after a full buffer) stops reception until cleared.
+    at(USART_ICR) = pregs::USART_ICR_ORECF;
+    at(pregs::USART_RQR) = pregs::USART_RQR_RXFRQ;
     at(DMA_S_M0AR(2)) = reinterpret_cast<uint32_t>(uartRx);
     at(DMA_S_NDTR(2)) = uartRxSize;
     dmb();

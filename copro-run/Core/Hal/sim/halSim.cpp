@@ -5,7 +5,9 @@
 #include "Core/Drv/commDiagDrv.h"
 #include "Core/Drv/spiRemote.h"
 #include "Core/Hal/hal.h"
+#include "Core/Hal/halPeripherals.h"
 #include "Core/Src/sysTick.h"
+#include "world/peripherals.h"
 #include "world/world.h"
 
 static_assert(static_cast<int>(HAL_IRQ_COUNT) == static_cast<int>(simw::SIM_IRQ_COUNT), "interrupt lines differ");
@@ -19,7 +21,6 @@ void call() { w().preempt(w().config().costs.halCall); }
 simw::T_SIM_IRQ line(T_HAL_IRQ irq) { return static_cast<simw::T_SIM_IRQ>(irq); }
 
 std::atomic<uint32_t> halTick{0};
-uint16_t uartRxSize = 0;
 
 // Thin vector shims: they acknowledge the source and run the shared body.
 void exti0Vector() {
@@ -135,6 +136,9 @@ void hal_watchdogReload(uint8_t counter) {
 void dma_init() { call(); }
 
 void hal_spiInit(uint8_t* inBuffer, const uint8_t* outBuffer, uint16_t bufferSize) {
+    if (hal_peripheralStart().resetPulse) {
+        simw::peripherals().noteResetPulse("SPI3");
+    }
     w().spi().configure(inBuffer, outBuffer, bufferSize);
     w().spi().underrunByte = 0x00;
     w().setTransferPin(true);
@@ -171,8 +175,10 @@ bool hal_spiChipSelectLow() {
 }
 
 void hal_uartInit(uint8_t* rxBuffer, uint16_t rxSize) {
-    (void)rxBuffer;
-    uartRxSize = rxSize;
+    if (hal_peripheralStart().resetPulse) {
+        simw::peripherals().noteResetPulse("UART8");
+    }
+    simw::peripherals().uartRx().configure(rxBuffer, rxSize);
     w().nvic().setPriority(simw::SIM_IRQ_DMA2_STREAM3, HAL_PRIO_DMA);
     w().nvic().enable(simw::SIM_IRQ_DMA2_STREAM3, true);
     call();
@@ -186,7 +192,10 @@ void hal_uartStartTx(const uint8_t* data, uint16_t length) {
 
 uint16_t hal_uartRxRemaining() {
     call();
-    return uartRxSize;
+    return simw::peripherals().uartRx().remaining();
 }
 
-void hal_uartRxRestart() { call(); }
+void hal_uartRxRestart() {
+    simw::peripherals().uartRx().restart();
+    call();
+}
