@@ -1,4 +1,4 @@
-// qmt-image DATA_DIR OUT_DIR [--model MODEL --variant VARIANT]
+// qmt-image DATA_DIR OUT_DIR [--model MODEL --variant VARIANT] [--bundles DIR]
 //
 // Builds complete flash images from the manifest DATA_DIR/image.json through
 // the product's own flash image and ROM file system calls:
@@ -36,8 +36,8 @@ struct Entry {
     uint16_t attributes;
 };
 
-std::vector<Entry> readManifest(const std::string& dataDir, const datatools::DataSet& set, std::string* model,
-                                std::string* variant) {
+std::vector<Entry> readManifest(const std::string& dataDir, const std::string& bundleDir,
+                                const datatools::DataSet& set, std::string* model, std::string* variant) {
     std::string file = dataDir + "/image.json";
     std::ifstream in(file);
     if (!in) throw SourceError(file + ": cannot be read");
@@ -71,6 +71,9 @@ std::vector<Entry> readManifest(const std::string& dataDir, const datatools::Dat
             e.data = datatools::compileLogSettings(dataDir + "/" + arg);
         } else if (kind == "file") {
             e.data = datatools::readBinaryFile(dataDir + "/" + arg);
+        } else if (kind == "bundle") {
+            if (bundleDir.empty()) throw SourceError(where + ": bundles need --bundles DIR");
+            e.data = datatools::readBinaryFile(bundleDir + "/" + arg);
         } else if (kind == "tlf") {
             std::vector<uint8_t> d = datatools::readBinaryFile(dataDir + "/" + arg);
             // The conversion may add the last row's line end.
@@ -108,15 +111,26 @@ bool copyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 7) {
-        std::fprintf(stderr, "usage: qmt-image DATA_DIR OUT_DIR [--model MODEL --variant VARIANT]\n");
+    auto usage = [] {
+        std::fprintf(stderr, "usage: qmt-image DATA_DIR OUT_DIR [--model MODEL --variant VARIANT] [--bundles DIR]\n");
         return 2;
+    };
+    if (argc < 3) return usage();
+    std::string dataDir = argv[1], outDir = argv[2], model, variant, bundleDir;
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc) return usage();
+        std::string option = argv[i];
+        if (option == "--model") {
+            model = argv[i + 1];
+        } else if (option == "--variant") {
+            variant = argv[i + 1];
+        } else if (option == "--bundles") {
+            bundleDir = argv[i + 1];
+        } else {
+            return usage();
+        }
     }
-    std::string dataDir = argv[1], outDir = argv[2], model, variant;
-    if (argc == 7) {
-        model = argv[4];
-        variant = argv[6];
-    }
+    if (model.empty() != variant.empty()) return usage();
     std::string work;
     // The product's log lines go to a file beside the images.
     std::string logFile = outDir + "/qmt-image.log";
@@ -124,7 +138,7 @@ int main(int argc, char** argv) {
         datatools::makeDirectories(outDir);
         if (std::freopen(logFile.c_str(), "w", stdout) == nullptr) throw SourceError(logFile + ": cannot be written");
         datatools::DataSet set = datatools::loadDataSet(dataDir);
-        std::vector<Entry> entries = readManifest(dataDir, set, &model, &variant);
+        std::vector<Entry> entries = readManifest(dataDir, bundleDir, set, &model, &variant);
         datatools::makeDirectories(outDir);
         // The flash image layer works on a file of its own beside the images.
         std::string image = outDir + "/.qmt-image.rom";
