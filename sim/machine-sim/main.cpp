@@ -69,22 +69,13 @@ bool readFile(const std::string& path, std::string* text)
     return true;
 }
 
-// The EEPROM chip's content outlives the program; a new one is erased.
-bool prepareEeprom(const std::string& path)
+// The EEPROM chip's content outlives the program (the world's chip model
+// creates the file erased when it is missing); anything but a plain file
+// at its place is left alone.
+bool eepromPathUsable(const std::string& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) == 0) {
-        return S_ISREG(st.st_mode);
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        return false;
-    }
-    static const size_t EEPROM_BYTES = 8192;
-    for (size_t i = 0; i < EEPROM_BYTES; ++i) {
-        std::fputc(0xFF, f);
-    }
-    return std::fclose(f) == 0;
+    return lstat(path.c_str(), &st) != 0 ? errno == ENOENT : S_ISREG(st.st_mode);
 }
 
 bool parseMs(const char* text, uint32_t* value)
@@ -155,8 +146,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (!prepareEeprom(simDir + "/eeprom.bin")) {
-        std::fprintf(stderr, "machine-sim: cannot prepare %s/eeprom.bin\n", simDir.c_str());
+    config.eepromFile = simDir + "/eeprom.bin";
+    if (!eepromPathUsable(config.eepromFile)) {
+        std::fprintf(stderr, "machine-sim: %s is not a plain file\n", config.eepromFile.c_str());
         return 1;
     }
     FILE* trace = std::fopen((simDir + "/trace.log").c_str(), "w");

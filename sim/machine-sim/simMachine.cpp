@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include "world/peripherals.h"
 
 namespace msim {
 
@@ -24,17 +27,46 @@ const char* const CREATING[2] = {"Virtual UART0 OpenAMP-rpmsg channel creation",
                                  "Virtual UART1 OpenAMP-rpmsg channel creation"};
 const char* const FAILED[2] = {"VIRT_UART_Init UART0 failed", "VIRT_UART_Init UART1 failed"};
 
-std::string ledWord(uint16_t address, uint32_t value)
+// The firmware's audio log lines (module "OtherIO").
+const char VOLUME_LINE[] = "OtherIO: Volume: ";
+const char SAMPLE_LINE[] = "OtherIO: playing sample ";
+
+// The number right behind `prefix` in `line`, or -1.
+int numberAfter(const std::string& line, const char* prefix)
 {
-    char buf[48];
-    if (address <= 0xFF01) {
-        std::snprintf(buf, sizeof buf, "%u", static_cast<unsigned>(value & 0xFF));
-    } else {
-        std::snprintf(buf, sizeof buf, "blink:%u:%u:%u", static_cast<unsigned>(value & 0xFF),
-                      static_cast<unsigned>((value >> 8) & 0xFF), static_cast<unsigned>(value >> 16));
+    const std::size_t at = line.find(prefix);
+    if (at == std::string::npos) {
+        return -1;
     }
-    return buf;
+    const char* p = line.c_str() + at + std::strlen(prefix);
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    return end == p || v < 0 || v > 1000000 ? -1 : static_cast<int>(v);
 }
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// A PWM output as a percentage, "-" while its channel is not set up.
+std::string pwmPercent(simw::T_SIM_PWM_CHANNEL channel)
+{
+    simw::PwmModel& pwm = simw::peripherals().pwm();
+    return pwm.channel(channel).configured ? std::to_string(pwm.percent(channel)) : std::string("-");
+}
+
+constexpr std::size_t UART_COMMAND_MAX = 256;  // bytes in one uart command
+constexpr uint64_t LOG_TRIM_MS = 1000;        // the world's records are emptied this often
 
 }  // namespace
 
@@ -77,6 +109,11 @@ bool SimMachine::start(const T_SIM_CONFIG& config, std::string* error)
     coreStarts_ = 0;
     watchdogResetsBefore_ = 0;
     simw::world().reset(simw::T_WORLD_CONFIG());
+    // The chip keeps its content across every reset from here on.
+    if (!simw::peripherals().eeprom().setFile(config_.eepromFile)) {
+        *error = "cannot open the EEPROM file " + config_.eepromFile;
+        return false;
+    }
     const std::string run = firmwarePath(RUN_FIRMWARE);
     if (!fileExists(run)) {
         *error = "no host build of copro-run at " + run;
@@ -107,7 +144,10 @@ bool SimMachine::loadFirmware(const std::string& file, T_STAGE stage, std::strin
     }
     w.master().setPaused(masterPaused_);
     w.setPowerFail(powerFail_);
+    applyCups();
     uartLine_.clear();
+    volume_ = stage == STAGE_RUN ? 0 : -1;  // copro-run starts silent; copro-start has no audio
+    sample_ = -1;
     stage_ = stage;
     ++coreStarts_;
     scheduleTick();
@@ -160,6 +200,14 @@ void SimMachine::step()
         }
     }
     drainUart();
+    // The world records every SPI period and DAC write for its tests;
+    // a machine that runs for hours keeps none of them.
+    if (nowMs() >= trimAtMs_) {
+        trimAtMs_ = nowMs() + LOG_TRIM_MS;
+        w.master().clearLog();
+        w.clearTransferPinHistory();
+        simw::peripherals().clearRecords();
+    }
     std::string line;
     while (scenario_.next(nowMs(), &line)) {
         const std::string reply = execute(line);
@@ -214,6 +262,8 @@ void SimMachine::hostSend(int channel, const std::vector<uint8_t>& bytes)
     simw::world().channel(channel).hostSend(bytes);
 }
 
+// Register writes go to the trace as they are; what they do to the outputs
+// the status shows from the board itself.
 void SimMachine::noteRegisterWrite(const std::vector<uint8_t>& b)
 {
     if (b.size() != 7 || b[0] != 1) {
@@ -222,43 +272,12 @@ void SimMachine::noteRegisterWrite(const std::vector<uint8_t>& b)
     const uint16_t address = static_cast<uint16_t>(b[1] | (b[2] << 8));
     const uint32_t value = static_cast<uint32_t>(b[3]) | (static_cast<uint32_t>(b[4]) << 8) |
                            (static_cast<uint32_t>(b[5]) << 16) | (static_cast<uint32_t>(b[6]) << 24);
-    ++outputs_.writes;
-    switch (address) {
-    case 0xFF00:
-    case 0xFF02:
-        outputs_.ledLeft = ledWord(address, value);
-        break;
-    case 0xFF01:
-    case 0xFF03:
-        outputs_.ledRight = ledWord(address, value);
-        break;
-    case 0xFF04: {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%u:%u", static_cast<unsigned>(value & 0xFFFF), static_cast<unsigned>(value >> 16));
-        outputs_.ledFade = buf;
-        break;
-    }
-    case 0xFF05:
-        outputs_.backlight = static_cast<int>(value & 0xFF);
-        break;
-    case 0xFF06:
-        outputs_.statusLed = value != 0 ? 1 : 0;
-        break;
-    case 0xFF20:
-        outputs_.volume = static_cast<int>(value & 0xFFFF);
-        break;
-    case 0xFF21:
-        outputs_.sample = static_cast<int>(value);
-        break;
-    default:
-        break;
-    }
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "reg 0x%04x=%u", static_cast<unsigned>(address), static_cast<unsigned>(value));
+    ++registerWrites_;
     if (trace_) {
-        char stamp[24];
-        std::snprintf(stamp, sizeof stamp, "%llu ", static_cast<unsigned long long>(nowMs()));
-        trace_(stamp + std::string(buf));
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%llu reg 0x%04x=%u", static_cast<unsigned long long>(nowMs()),
+                      static_cast<unsigned>(address), static_cast<unsigned>(value));
+        trace_(buf);
     }
 }
 
@@ -297,6 +316,14 @@ void SimMachine::uartLine(const std::string& line)
 {
     if (stage_ != STAGE_RUN) {
         return;
+    }
+    const int volume = numberAfter(line, VOLUME_LINE);
+    if (volume >= 0) {
+        volume_ = volume;
+    }
+    const int sample = numberAfter(line, SAMPLE_LINE);
+    if (sample >= 0) {
+        sample_ = sample;
     }
     for (int i = 0; i < 2; ++i) {
         if (!created_[i] && line.find(CREATING[i]) != std::string::npos) {
@@ -360,10 +387,69 @@ bool SimMachine::command(const std::string& verb, const std::vector<std::string>
         return true;
     }
     if (verb == "cups") {
-        *reply = "error cups: the simulated board has no cup sensors yet";
-        return true;
+        return cupsCommand(args, reply);
+    }
+    if (verb == "uart") {
+        return uartCommand(args, reply);
     }
     return false;
+}
+
+// The cups stand outside the board: a firmware start finds them as they were.
+void SimMachine::applyCups()
+{
+    for (int i = 0; i < CUP_INDEX_COUNT; ++i) {
+        simw::peripherals().setCupActive(i, cups_[i]);
+    }
+}
+
+//   cups left|right|both|none     cups under the outlets (inputs 2 and 1)
+//   cups jumper on|off            the sensor selection jumper (input 0)
+//   cups                          the present state
+bool SimMachine::cupsCommand(const std::vector<std::string>& args, std::string* reply)
+{
+    if (args.size() == 1 && (args[0] == "left" || args[0] == "right" || args[0] == "both" || args[0] == "none")) {
+        cups_[CUP_INDEX_LEFT] = args[0] == "left" || args[0] == "both";
+        cups_[CUP_INDEX_RIGHT] = args[0] == "right" || args[0] == "both";
+    } else if (args.size() == 2 && args[0] == "jumper" && (args[1] == "on" || args[1] == "off")) {
+        cups_[CUP_INDEX_JUMPER] = args[1] == "on";
+    } else if (!args.empty()) {
+        *reply = "error usage: cups left|right|both|none, cups jumper on|off";
+        return true;
+    }
+    applyCups();
+    *reply = std::string("ok cups jumper=") + (cups_[CUP_INDEX_JUMPER] ? "1" : "0") +
+             " left=" + (cups_[CUP_INDEX_LEFT] ? "1" : "0") + " right=" + (cups_[CUP_INDEX_RIGHT] ? "1" : "0");
+    return true;
+}
+
+//   uart 02 03 05 08 03   bytes (hexadecimal, pairs may run together) sent
+//                         to the diagnostic UART's receiver at 115200 baud
+bool SimMachine::uartCommand(const std::vector<std::string>& args, std::string* reply)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::string& word : args) {
+        if (word.size() % 2 != 0) {
+            *reply = "error uart: hexadecimal byte pairs expected: " + word;
+            return true;
+        }
+        for (std::size_t i = 0; i < word.size(); i += 2) {
+            const int hi = hexDigit(word[i]);
+            const int lo = hexDigit(word[i + 1]);
+            if (hi < 0 || lo < 0) {
+                *reply = "error uart: hexadecimal byte pairs expected: " + word;
+                return true;
+            }
+            bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+    }
+    if (bytes.empty() || bytes.size() > UART_COMMAND_MAX) {
+        *reply = "error usage: uart HEX... (1 to " + std::to_string(UART_COMMAND_MAX) + " bytes)";
+        return true;
+    }
+    simw::peripherals().uartRx().send(bytes);
+    *reply = "ok uart " + std::to_string(bytes.size()) + " bytes";
+    return true;
 }
 
 void SimMachine::status(std::vector<std::pair<std::string, std::string>>* out)
@@ -380,14 +466,30 @@ void SimMachine::status(std::vector<std::pair<std::string, std::string>>* out)
     add("poll_ms", pollMs_ == 0 ? "default" : std::to_string(pollMs_));
     add("faults_pending", std::to_string(source_.pendingFaults()));
     add("power_fail", powerFail_ ? "1" : "0");
-    add("led_left", outputs_.ledLeft);
-    add("led_right", outputs_.ledRight);
-    add("led_fade", outputs_.ledFade);
-    add("backlight", number(outputs_.backlight));
-    add("status_led", number(outputs_.statusLed));
-    add("volume", number(outputs_.volume));
-    add("sample", number(outputs_.sample));
-    add("reg_writes", std::to_string(outputs_.writes));
+    // The board's outputs as they are now. The LEDs are named by their
+    // pins (PB14 left, PB15 right), whichever firmware drives them.
+    simw::Peripherals& p = simw::peripherals();
+    add("led_left", pwmPercent(simw::SIM_PWM_TIM12_CH1));
+    add("led_right", pwmPercent(simw::SIM_PWM_TIM12_CH2));
+    if (p.pwm().channel(simw::SIM_PWM_TIM4_CH2).configured) {
+        add("backlight", std::to_string(p.pwm().percent(simw::SIM_PWM_TIM4_CH2)));
+    } else {
+        add("backlight", p.backlightPin().output ? (p.backlightPin().high ? "100" : "0") : "-");
+    }
+    // PI0: on = low in copro-run, high in copro-start.
+    const simw::T_OUTPUT_PIN& led = p.statusLedPin();
+    add("status_led", !led.output ? "-" : led.high == (stage_ == STAGE_BOOT) ? "1" : "0");
+    add("audio", p.audioPlaying() ? "playing" : "idle");
+    add("dac", p.dac().enabled() ? std::to_string(p.dac().output()) : std::string("-"));
+    add("volume", number(volume_));
+    add("sample", number(sample_));
+    add("cup_jumper", p.cupActive(CUP_INDEX_JUMPER) ? "1" : "0");
+    add("cup_left", p.cupActive(CUP_INDEX_LEFT) ? "1" : "0");
+    add("cup_right", p.cupActive(CUP_INDEX_RIGHT) ? "1" : "0");
+    add("nv_valid", p.storedCountersValid() ? "1" : "0");
+    add("eeprom_writes", std::to_string(p.eeprom().writesCompleted()));
+    add("uart_rx", std::to_string(p.uartRx().received()));
+    add("reg_writes", std::to_string(registerWrites_));
 }
 
 }  // namespace msim

@@ -1,7 +1,7 @@
 #pragma once
-// The simulated machine: the world with the coprocessor firmware, the
-// machine controller model as the SPI master's answer source, and the
-// control commands about the world. machine-sim runs it in real time with
+// The simulated machine: the world with the coprocessor firmware and the
+// board's peripherals, the machine controller model as the SPI master's
+// answer source, and the control commands about the world. machine-sim runs it in real time with
 // pseudo-terminals; the link tests run it in virtual time with the world's
 // in-memory host channels.
 //
@@ -11,9 +11,9 @@
 // Without a copro-start build copro-run starts at once. Every start loads
 // the firmware object afresh (fresh module state); so does a watchdog
 // reset, which the world performs by itself. The controller model, the
-// EEPROM file and the devices outlive firmware resets (the devices go and
-// come back with copro-reset, as the rpmsg ttys do when Linux restarts the
-// core).
+// EEPROM (with its file), the cups in front of the sensors and the devices
+// outlive firmware resets (the devices go and come back with copro-reset,
+// as the rpmsg ttys do when Linux restarts the core).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -34,7 +34,11 @@ struct T_SIM_CONFIG {
     std::string firmwareDir;       // holds copro-run-sim.so (and copro-start-sim.so)
     uint32_t bootDelayMs = 4000;   // copro-start runs this long before copro-run
     bool useBootFirmware = true;   // false: copro-run at once even when copro-start exists
+    std::string eepromFile;        // the EEPROM chip's content ("" = in memory, erased)
 };
+
+// The three cup inputs of the board (index = the firmware's input number).
+enum T_CUP_INPUT_INDEX { CUP_INDEX_JUMPER = 0, CUP_INDEX_RIGHT = 1, CUP_INDEX_LEFT = 2, CUP_INDEX_COUNT = 3 };
 
 class SimMachine : public ctl::WorldHooks {
 public:
@@ -79,6 +83,9 @@ public:
     ctl::ControllerAnswerSource& source() { return source_; }
     T_STAGE stage() const { return stage_; }
     bool channelCreated(int index) const { return created_[index]; }
+    // A cup (or the sensor jumper) in front of an input, as the cups
+    // command sets it.
+    bool cupPresent(int input) const { return input >= 0 && input < CUP_INDEX_COUNT && cups_[input]; }
     bool devicesOpen() const { return devices_[0].isOpen() && devices_[1].isOpen(); }
     uint32_t coreStarts() const { return coreStarts_; }
     const std::string& lastError() const { return error_; }
@@ -99,6 +106,9 @@ private:
     void traceNote(const std::string& text);
     void noteRegisterWrite(const std::vector<uint8_t>& bytes);
     void closeDevices();
+    void applyCups();
+    bool cupsCommand(const std::vector<std::string>& args, std::string* reply);
+    bool uartCommand(const std::vector<std::string>& args, std::string* reply);
     std::string firmwarePath(const char* name) const;
 
     T_SIM_CONFIG config_;
@@ -128,12 +138,14 @@ private:
     uint32_t pollMs_ = 0;        // 0 = the master's default
     bool powerFail_ = false;
 
-    // The host's last register writes (what touchui asked of the outputs).
-    struct T_OUTPUTS {
-        std::string ledLeft = "-", ledRight = "-", ledFade = "-";
-        int backlight = -1, statusLed = -1, volume = -1, sample = -1;
-        uint32_t writes = 0;
-    } outputs_;
+    // Outside the board: cups on the sensors (and the sensor jumper).
+    bool cups_[CUP_INDEX_COUNT] = {false, false, false};
+    // What the running firmware logged of its audio (the board has no
+    // register for either): volume and the last sample started; -1 unknown.
+    int volume_ = -1;
+    int sample_ = -1;
+    uint32_t registerWrites_ = 0;
+    uint64_t trimAtMs_ = 0;
 };
 
 }  // namespace msim

@@ -222,6 +222,12 @@ uint32_t PwmModel::compareAt(T_SIM_PWM_CHANNEL channel, T_NS at) const {
     return value;
 }
 
+void PwmModel::clearHistory() {
+    for (T_PWM_CHANNEL_STATE& c : channels_) {
+        if (c.history.size() > 1) c.history.erase(c.history.begin(), c.history.end() - 1);
+    }
+}
+
 // ---- pins ---------------------------------------------------------------------------
 void T_OUTPUT_PIN::set(bool level, T_NS now) {
     if (!output || high != level || history.empty()) {

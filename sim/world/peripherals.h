@@ -109,6 +109,8 @@ public:
     unsigned percent(T_SIM_PWM_CHANNEL channel) const;
     // The compare at time `at` (the last change at or before it).
     uint32_t compareAt(T_SIM_PWM_CHANNEL channel, T_NS at) const;
+    // Drops the recorded changes but the last one of each channel (long runs).
+    void clearHistory();
     const T_PWM_TIMER_STATE& timer(T_SIM_PWM_TIMER timer) const { return timers_[timer]; }
     const T_PWM_CHANNEL_STATE& channel(T_SIM_PWM_CHANNEL channel) const { return channels_[channel]; }
     static T_SIM_PWM_TIMER timerOf(T_SIM_PWM_CHANNEL channel) {
@@ -127,6 +129,10 @@ struct T_OUTPUT_PIN {
     std::vector<T_PIN_EVENT> history;  // level changes while an output
     void reset() { *this = T_OUTPUT_PIN(); }
     void set(bool level, T_NS now);
+    // Drops the recorded changes but the last one (long runs).
+    void clearHistory() {
+        if (history.size() > 1) history.erase(history.begin(), history.end() - 1);
+    }
 };
 
 // ---- DAC1 channel 1 ---------------------------------------------------------------
@@ -233,6 +239,14 @@ public:
     DacModel& dac() { return dac_; }
     AudioTimerModel& tim7() { return tim7_; }
     UartRxModel& uartRx() { return uartRx_; }
+    // Drops what the recorders collected so far (a long-running machine calls
+    // it now and then; tests read the records instead).
+    void clearRecords() {
+        pwm_.clearHistory();
+        pi0_.clearHistory();
+        pd13_.clearHistory();
+        dac_.clearWrites();
+    }
 
     // Cup inputs: pin levels, or "active" with the board's polarity.
     void setCupPin(int input, bool high);

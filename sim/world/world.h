@@ -274,6 +274,10 @@ public:
     void setChipSelect(bool low);           // by the master
     void setTransferPin(bool high);         // PE6, by the firmware
     const std::vector<T_PIN_EVENT>& transferPin() const { return pe6_; }
+    // Drops the transfer pin's recorded changes but the last one (long runs).
+    void clearTransferPinHistory() {
+        if (pe6_.size() > 1) pe6_.erase(pe6_.begin(), pe6_.end() - 1);
+    }
     std::string& uartOutput() { return uart_; }
     void setUartFile(const std::string& path);
     uint64_t passes() const { return passes_; }

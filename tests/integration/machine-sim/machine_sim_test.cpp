@@ -64,6 +64,10 @@ public:
     }
     bool open(const std::string& path)
     {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+        buffer_.clear();
         fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
             return false;
@@ -132,7 +136,12 @@ protected:
         }
         argv.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        // The devices appear once copro-run has created its virtual UARTs.
+        openDevices();
+    }
+
+    // The devices appear once copro-run has created its virtual UARTs.
+    void openDevices()
+    {
         const int64_t end = nowMs() + 5000;
         while (!(exists(dev(0)) && exists(dev(1))) && nowMs() < end) {
             std::this_thread::sleep_for(5ms);
@@ -173,6 +182,27 @@ protected:
         }
         close(fd);
         return answer.substr(0, answer.find('\n'));
+    }
+
+    void writeRegister(uint16_t address, uint32_t value)
+    {
+        reg.send({0x01, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(value),
+                  static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+                  static_cast<uint8_t>(value >> 24)});
+        EXPECT_EQ(reg.take(1, 1000), Bytes{1}) << "write of " << address;
+    }
+
+    // Polls a control command until it answers `expected`.
+    bool waitFor(const std::string& command, const std::string& expected, int timeoutMs)
+    {
+        const int64_t end = nowMs() + timeoutMs;
+        while (control(command) != expected) {
+            if (nowMs() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
     }
 
     uint32_t readRegister(uint16_t address)
@@ -266,12 +296,50 @@ TEST_F(MachineSim, TalksLikeTheBoardOverItsDevices)
     EXPECT_FALSE(exists(dev(0)));
     EXPECT_FALSE(exists(dev(1)));
     EXPECT_FALSE(exists(root.file("sim/control.sock")));
-    EXPECT_TRUE(exists(root.file("sim/eeprom.bin")));
+    EXPECT_EQ(root.readFile("sim/eeprom.bin"), std::string(8192, '\xff')) << "created erased, nothing written";
+}
+
+uint32_t wordAt(const std::string& bytes, size_t at)
+{
+    if (bytes.size() < at + 4) {
+        return 0;
+    }
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    return static_cast<uint32_t>(b[0] | (b[1] << 8) | (b[2] << 16)) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+TEST_F(MachineSim, TheEepromFileKeepsAValueAcrossACoreResetAndARestart)
+{
+    start();
+    // NV value 7 and the counters' magic word, stored by a forced update cycle.
+    writeRegister(7, 123456);
+    writeRegister(0xFF81, 21);
+    writeRegister(0xFF81, 22);
+    ASSERT_TRUE(waitFor("get nv_valid", "ok 1", 3000)) << control("status");
+    const std::string stored = root.readFile("sim/eeprom.bin");
+    EXPECT_EQ(stored.size(), 8192u);
+    EXPECT_EQ(wordAt(stored, 4 * 7), 123456u);
+    EXPECT_EQ(wordAt(stored, 8160), 0x953EB172u);
+
+    // A fresh copro-run reads them back from the chip.
+    EXPECT_EQ(control("copro-reset"), "ok copro-reset");
+    openDevices();
+    EXPECT_EQ(readRegister(7), 123456u);
+    EXPECT_EQ(readRegister(0xFF81), 1u) << "counters available";
+
+    // So does the next machine-sim.
+    EXPECT_EQ(control("quit"), "ok quit");
+    ASSERT_EQ(waitExit(3000), 0);
+    start();
+    EXPECT_EQ(readRegister(7), 123456u);
+    EXPECT_EQ(readRegister(8), 0u) << "an erased cell";
+    EXPECT_EQ(control("get nv_valid"), "ok 1");
+    EXPECT_EQ(root.readFile("sim/eeprom.bin"), stored);
 }
 
 TEST_F(MachineSim, RunsAScenarioAndStopsCleanlyOnSigterm)
 {
-    root.writeFile("scenario.txt", "# a failure shortly after the start\n0 mode 4\n+0.2 failure 69\n");
+    root.writeFile("scenario.txt", "# a failure shortly after the start\n0 mode 4\n0 cups left\n+0.2 failure 69\n");
     start({"--scenario", root.file("scenario.txt")});
     const int64_t end = nowMs() + 3000;
     while (control("get failure") != "ok 69" && nowMs() < end) {
@@ -280,7 +348,8 @@ TEST_F(MachineSim, RunsAScenarioAndStopsCleanlyOnSigterm)
     EXPECT_EQ(control("get failure"), "ok 69");
     EXPECT_EQ(control("get mode"), "ok 4");
     EXPECT_EQ(control("get flags"), "ok 0") << "failure and flags are independent";
-    EXPECT_EQ(control("cups"), "error cups: the simulated board has no cup sensors yet");
+    EXPECT_EQ(control("get cup_left"), "ok 1");
+    EXPECT_EQ(control("cups"), "ok cups jumper=0 left=1 right=0");
     EXPECT_NE(root.readFile("sim/trace.log").find("note scenario: failure 69 -> ok"), std::string::npos);
 
     kill(pid_, SIGTERM);

@@ -6,11 +6,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "simMachine.h"
 #include "support/temp_root.h"
+#include "world/peripherals.h"
 
 namespace {
 
@@ -76,6 +78,37 @@ protected:
     }
 
     bool uartHas(const std::string& s) const { return uart.find(s) != std::string::npos; }
+
+    // Until copro-run has its channels (it reads the EEPROM first).
+    void waitForChannels()
+    {
+        ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 1000));
+        machine.runFor(10);
+    }
+
+    // One status value.
+    std::string get(const std::string& key)
+    {
+        const std::string answer = machine.execute("get " + key);
+        EXPECT_EQ(answer.rfind("ok ", 0), 0u) << key << ": " << answer;
+        return answer.size() > 3 ? answer.substr(3) : answer;
+    }
+    int getNumber(const std::string& key)
+    {
+        const std::string v = get(key);
+        return v.empty() || v == "-" ? -1 : std::atoi(v.c_str());
+    }
+
+    void writeRegister(uint16_t address, uint32_t value)
+    {
+        auto& rx = simw::world().channel(0).received();
+        rx.clear();
+        machine.hostSend(0, {0x01, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
+        machine.runUntil([&] { return !rx.empty(); }, 50);
+        EXPECT_EQ(rx, std::vector<Bytes>{Bytes{1}}) << "write of " << address;
+    }
 
     uint32_t readRegister(uint16_t address)
     {
@@ -229,18 +262,12 @@ TEST_F(MasterLink, APollingPauseOfSixSecondsIsLostAndThenRestored)
 TEST_F(MasterLink, WorldCommandsAndRegisterWrites)
 {
     startRun();
-    // copro-run reads the EEPROM before it creates its channels.
-    ASSERT_TRUE(machine.runUntil([&] { return machine.channelCreated(0) && machine.channelCreated(1); }, 1000));
-    machine.runFor(10);
-    // A register write is traced and shown in the status.
-    auto& rx = simw::world().channel(0).received();
-    rx.clear();
-    machine.hostSend(0, {0x01, 0x05, 0xFF, 80, 0, 0, 0});
-    machine.runUntil([&] { return !rx.empty(); }, 50);
-    EXPECT_EQ(rx, std::vector<Bytes>{Bytes{1}});
+    waitForChannels();
+    // A register write is traced; the status counts it.
+    writeRegister(0xFF05, 80);
     EXPECT_NE(trace.find(" reg 0xff05=80\n"), std::string::npos) << trace;
     const std::string status = machine.execute("status");
-    EXPECT_NE(status.find(" backlight=80 "), std::string::npos) << status;
+    EXPECT_NE(status.find(" reg_writes=1"), std::string::npos) << status;
     EXPECT_NE(status.find(" firmware=copro-run "), std::string::npos) << status;
 
     EXPECT_EQ(machine.execute("boot"), "error copro-run runs already");
@@ -251,6 +278,128 @@ TEST_F(MasterLink, WorldCommandsAndRegisterWrites)
     EXPECT_FALSE(machine.quitRequested());
     EXPECT_EQ(machine.execute("quit"), "ok quit");
     EXPECT_TRUE(machine.quitRequested());
+}
+
+// The status shows the board's outputs as the firmware drives them: a
+// register write starts a fade, it does not set the level.
+TEST_F(MasterLink, TheStatusShowsTheBoardsOutputsNotTheRegisterWrites)
+{
+    startRun();
+    waitForChannels();
+    EXPECT_EQ(get("backlight"), "50") << "the start value";
+    EXPECT_EQ(get("led_left"), "0");
+    EXPECT_EQ(get("led_right"), "0");
+    EXPECT_EQ(get("audio"), "idle");
+    EXPECT_EQ(get("volume"), "0");
+    EXPECT_EQ(get("sample"), "-");
+
+    writeRegister(0xFF04, 200 | (100u << 16));  // rise 200 ms, fall 100 ms
+    writeRegister(0xFF00, 60);                   // left LED to 60 %
+    writeRegister(0xFF05, 100);                  // backlight to 100 %
+    writeRegister(0xFF06, 1);                    // the host takes the status LED: on
+    machine.runFor(100);
+    const int rising = getNumber("led_left");
+    EXPECT_GT(rising, 0);
+    EXPECT_LT(rising, 60) << "still rising";
+    EXPECT_LT(getNumber("backlight"), 50) << "the fade starts from 8 %";
+    EXPECT_EQ(get("status_led"), "1");
+    machine.runFor(150);
+    EXPECT_EQ(get("led_left"), "60");
+    EXPECT_EQ(get("led_right"), "0");
+
+    writeRegister(0xFF01, 30);
+    machine.runFor(250);
+    EXPECT_EQ(get("led_right"), "30");
+    writeRegister(0xFF06, 0);
+    EXPECT_EQ(get("status_led"), "0");
+
+    // 31 steps of at least 55 ms from 8 % to 100 %.
+    EXPECT_LT(getNumber("backlight"), 100);
+    EXPECT_TRUE(machine.runUntil([&] { return get("backlight") == "100"; }, 2000)) << get("backlight");
+
+    // A sample plays with the volume given; the status shows it while it lasts.
+    writeRegister(0xFF20, 50);
+    writeRegister(0xFF21, 2);
+    machine.runFor(5);
+    EXPECT_EQ(get("audio"), "playing");
+    EXPECT_EQ(get("volume"), "50");
+    EXPECT_EQ(get("sample"), "2");
+    EXPECT_NE(get("dac"), "-");
+    EXPECT_TRUE(machine.runUntil([&] { return get("audio") == "idle"; }, 200)) << "1420 samples at 24 kHz";
+    EXPECT_EQ(get("reg_writes"), "8");
+}
+
+TEST_F(MasterLink, CupsDriveTheInputsAndStayAcrossACoreReset)
+{
+    startRun();
+    waitForChannels();
+    struct T_CUP_CASE {
+        const char* command;
+        const char* answer;
+        uint32_t jumper, left, right;  // registers 0xFF12, 0xFF10, 0xFF11
+    };
+    const T_CUP_CASE cases[] = {
+        {"cups left", "ok cups jumper=0 left=1 right=0", 0, 1, 0},
+        {"cups jumper on", "ok cups jumper=1 left=1 right=0", 1, 1, 0},
+        {"cups both", "ok cups jumper=1 left=1 right=1", 1, 1, 1},
+        {"cups right", "ok cups jumper=1 left=0 right=1", 1, 0, 1},
+        {"cups none", "ok cups jumper=1 left=0 right=0", 1, 0, 0},
+        {"cups jumper off", "ok cups jumper=0 left=0 right=0", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_EQ(machine.execute(c.command), c.answer);
+        EXPECT_EQ(get("cup_jumper"), std::to_string(c.jumper));
+        EXPECT_EQ(get("cup_left"), std::to_string(c.left));
+        EXPECT_EQ(get("cup_right"), std::to_string(c.right));
+        machine.runFor(600);  // six stable polls of 80 ms
+        EXPECT_EQ(readRegister(0xFF12), c.jumper);
+        EXPECT_EQ(readRegister(0xFF10), c.left);
+        EXPECT_EQ(readRegister(0xFF11), c.right);
+    }
+    for (const char* bad : {"cups middle", "cups jumper", "cups left right"}) {
+        EXPECT_EQ(machine.execute(bad).rfind("error usage: cups", 0), 0u) << bad;
+    }
+
+    // The cups are outside the board: a fresh copro-run finds them.
+    EXPECT_EQ(machine.execute("cups left"), "ok cups jumper=0 left=1 right=0");
+    EXPECT_EQ(machine.execute("copro-reset"), "ok copro-reset");
+    EXPECT_EQ(get("cup_left"), "1");
+    waitForChannels();
+    machine.runFor(600);
+    EXPECT_EQ(readRegister(0xFF10), 1u);
+    EXPECT_EQ(machine.execute("cups"), "ok cups jumper=0 left=1 right=0");
+}
+
+TEST_F(MasterLink, StoredCounterValidityAndTheDiagnosticUart)
+{
+    startRun();
+    waitForChannels();
+    EXPECT_EQ(get("nv_valid"), "0") << "an erased chip";
+    writeRegister(0xFF81, 21);  // counters valid at the end of the next cycle
+    writeRegister(0xFF81, 22);  // a cycle now
+    EXPECT_TRUE(machine.runUntil([&] { return get("nv_valid") == "1"; }, 500));
+    EXPECT_EQ(simw::peripherals().eeprom().word(8160), 0x953EB172u);
+    writeRegister(0xFF81, 20);  // removed at once
+    machine.runFor(20);
+    EXPECT_EQ(get("nv_valid"), "0");
+
+    // A command frame reaches the firmware's receiver; a valid one is taken
+    // and reception starts again, a bad one waits for the 500 ms restart.
+    simw::UartRxModel& rx = simw::peripherals().uartRx();
+    EXPECT_EQ(machine.execute("uart 02 03 05 08 03"), "ok uart 5 bytes");
+    machine.runFor(5);
+    EXPECT_EQ(get("uart_rx"), "5");
+    EXPECT_EQ(rx.remaining(), 64u);
+    EXPECT_EQ(machine.execute("uart 0203050903"), "ok uart 5 bytes");
+    machine.runFor(5);
+    EXPECT_EQ(rx.remaining(), 59u) << "the bad frame stays in the buffer";
+    machine.runFor(600);
+    EXPECT_EQ(rx.remaining(), 64u);
+    for (const char* bad : {"uart", "uart 0", "uart 0g", "uart 02 x3"}) {
+        EXPECT_EQ(machine.execute(bad).rfind("error", 0), 0u) << bad;
+    }
+    EXPECT_EQ(get("uart_rx"), "10");
 }
 
 TEST_F(MasterLink, TheBootFirmwareRunsFirstThenCoproRun)
@@ -264,7 +413,19 @@ TEST_F(MasterLink, TheBootFirmwareRunsFirstThenCoproRun)
     std::string error;
     ASSERT_TRUE(machine.start(config, &error)) << error;
     EXPECT_EQ(machine.stage(), msim::STAGE_BOOT);
-    machine.runFor(3900);
+    machine.runFor(3300);
+    // The boot firmware's indication: the dispense LEDs take turns, the
+    // backlight pin is held low, the status LED (on = high here) blinks.
+    const std::string leds = get("led_left") + "/" + get("led_right");
+    EXPECT_TRUE(leds == "100/0" || leds == "0/100") << leds;
+    EXPECT_EQ(get("backlight"), "0");
+    std::string seen;
+    for (int i = 0; i < 12; ++i) {
+        seen += get("status_led");
+        machine.runFor(50);
+    }
+    EXPECT_NE(seen.find('1'), std::string::npos) << seen;
+    EXPECT_NE(seen.find('0'), std::string::npos) << seen;
     EXPECT_FALSE(machine.channelCreated(0)) << "no virtual UARTs before copro-run";
     EXPECT_TRUE(uartHas("Bootloader alive")) << uart;
     machine.runFor(200);
