@@ -207,14 +207,6 @@ TEST_F(Runner, NvValues) {
 TEST_F(Runner, NvFillSequence) {
     startRunner();
     coprocessor_init();
-    // Probe: fill one scratch value.
-    coprocessor_write0(10, 0);
-    coprocessor_write0(COPRO_REG_FILL_START, 10);
-    coprocessor_write0(COPRO_REG_FILL_QUANTITY, 1);
-    coprocessor_write0(COPRO_REG_FILL_VALUE, 55);
-    if (coprocessor_read0(10) != 55) {
-        GTEST_SKIP() << "the coprocessor firmware has no fill operations yet (they come with its EEPROM storage)";
-    }
     EXPECT_TRUE(coprocessor_write0(COPRO_REG_FILL_START, 1999));
     EXPECT_FALSE(coprocessor_write0(COPRO_REG_FILL_QUANTITY, 2));
     EXPECT_TRUE(coprocessor_write0(COPRO_REG_FILL_QUANTITY, 1));
