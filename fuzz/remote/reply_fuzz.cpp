@@ -20,9 +20,15 @@
 #include "remote/remoteCmd_rtc.h"
 #include "remote/remoteCmd_status.h"
 #include "remote/remoteCmd_table.h"
+#include "remote/remoteMessageHandler.h"
+#include "remote/remoteService_ready.h"
+#include "remote/remoteTables.h"
 #include "src/diagLog.h"
+#include "src/sysinfo.h"
 
 namespace {
+
+bool vend(uint8_t recipe) { return recipe % 2 == 0; }
 
 // The record size of each command (1 for commands without a record).
 size_t recordSize(uint8_t code) {
@@ -68,11 +74,34 @@ size_t recordSize(uint8_t code) {
     }
 }
 
+volatile int sink = 0;
+
+// An accepted status reply goes through the ready phase's completion, and
+// every getter of the screens reads the record.
+void readyPhase(const T_CMD_DATA_GET_EMB_STATUS& parsed) {
+    *remote_statusRecord() = parsed;
+    remote_setRemoteVendRequestHandler(parsed.embRequestDetail & 1 ? vend : nullptr);
+    remote_statusCompletion();
+    int n = remote_getMachineSync() + remote_isStandbyActive() + remote_isEcoActive() + remote_isBlockingActive() +
+            remote_inMenu() + remote_isFailureNew() + remote_isFailureDoorOpen() + remote_isFailureInfo() +
+            remote_isFailureBoilerHeating() + remote_isFailureDripTrayFull() + remote_hasFailureWarningLevel() +
+            remote_hasFailureErrorLevel() + remote_warningDoorOpenActive() + remote_warningCleanActive() +
+            remote_warningRinseActive() + remote_attentionServiceActive() + remote_attentionCleanActive() +
+            remote_attentionRinseActive() + remote_warningNoPaymentSystem() + remote_satelliteFailure();
+    for (uint8_t item = 0; item <= T_ERROR_TLF_ITEMS; item++) n += static_cast<int>(std::strlen(remote_getFailureText(item)));
+    n += remote_getMachineMode() + remote_getFailure();
+    remote_setFailure();
+    sink = n;
+    // (The remote-vend refusals fill the queue, which then refuses more.)
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Quiet: the receive functions log every reply.
     for (uint16_t m = 0; m < LOG_MODULE_COUNT; m++) diag_setLogLevel(m, 0);
+    // Giving up (a bootloader reply) halts instead of ending the process.
+    sys_setStartAttempt(5);
     return 0;
 }
 
@@ -91,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static_cast<uint8_t>(data[0] / REMOTE_COMMAND_COUNT * 5);
     }
     uint16_t count = remoteNEE_getNrValues(length > 0 ? reply : nullptr, static_cast<uint16_t>(length));
-    command.object->receive(count, record);
+    T_COMMAND_RESULT result = command.object->receive(count, record);
+    if (command.code == CMD_GET_EMB_STATUS && result == CMD_RECEIVED_OK) {
+        readyPhase(*static_cast<T_CMD_DATA_GET_EMB_STATUS*>(record));
+    }
     // The log lines of the last exchange are bounded by the lengths.
     remoteNEE_showLastCommunication(LOG_DEBUG);
     std::free(record);

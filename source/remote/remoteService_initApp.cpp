@@ -30,7 +30,13 @@ const T_REMOTE_SERVICE* const initApp = &remote_initAppService;
 void initMessageDropped() { remote_retryInitialization(CODE_MESSAGE_TIMEOUT); }
 
 // --- step 5
-void countersDone() { remoteServicesFinish(initApp); }
+void finishInitApp(const T_REMOTE_SERVICE* service) { remoteServicesFinish(service); }
+
+// The phase finishes on the next walk: finishing it now, from inside a walk
+// of its children, would start the ready phase in this walk, and the ready
+// phase's children (the counter and parameter services among them) would
+// be walked a second time.
+void countersDone() { remoteServicesSetHandler(initApp, finishInitApp); }
 
 // --- step 4
 void machineIdDone() {

@@ -201,8 +201,9 @@ TEST_F(StartupE2e, AControllerInItsApplicationAtStartIsResetFirst) {
 struct GiveUp {
     const char* name;
     const char* scenario;      // machine-sim scenario (from its start)
-    const char* onceReady;     // control command once synchronised ("" = none; then no wait for it)
-    std::vector<const char*> lines;  // any one of them suffices
+    std::vector<const char*> onceReady;  // control commands once synchronised (none: no wait for it)
+    std::vector<const char*> lines;  // all of them
+    std::vector<const char*> anyOf;  // at least one of them, when given
 };
 
 void PrintTo(const GiveUp& g, std::ostream* os) { *os << g.name; }
@@ -210,28 +211,31 @@ void PrintTo(const GiveUp& g, std::ostream* os) { *os << g.name; }
 class GiveUps : public StartupE2e, public ::testing::WithParamInterface<GiveUp> {};
 
 const GiveUp giveUps[] = {
-    {"StopsAnsweringOnceReady", "", "drop 100000", {"Remote: Command no response", "Remote: Message timeout 10s"}},
-    {"NeverCompletesTheHandshake", "0 pause 120\n", "", {"Remote: Message timeout 10s"}},
-    {"NoSynchronisation", "0 sync never\n", "", {"Remote: Synchronization time-out"}},
-    {"FallsBackIntoTheBootloader", "", "bootloader", {"Remote: Remote in boot mode -> initiate boot sequence"}},
-    {"PollingPausedWhileAReplyIsAwaited", "", "pause 30",
-     {"Remote: Communication timeout", "Remote: Message timeout 10s"}},
+    // The coprocessor repeats a request 4 times: 4000 dropped answers last
+    // well beyond the 11 s.
+    {"StopsAnsweringOnceReady", "", {"drop 1000", "drop 1000", "drop 1000", "drop 1000"}, {"Remote: Command no response", "Remote: Message timeout 10s"}, {}},
+    {"NeverCompletesTheHandshake", "0 pause 120\n", {}, {"Remote: Message timeout 10s"}, {}},
+    {"NoSynchronisation", "0 sync never\n", {}, {"Remote: Synchronization time-out"}, {}},
+    {"FallsBackIntoTheBootloader", "", {"bootloader"}, {"Remote: Remote in boot mode -> initiate boot sequence"}, {}},
+    {"PollingPausedWhileAReplyIsAwaited", "", {"pause 30"},
+     {}, {"Remote: Communication timeout", "Remote: Message timeout 10s"}},
 };
 
 TEST_P(GiveUps, ExitStatus1) {
     const GiveUp& g = GetParam();
     startSim(g.scenario);
-    if (*g.onceReady != '\0') {
+    if (!g.onceReady.empty()) {
         toSynchronised(1);
-        EXPECT_EQ(sim.control(g.onceReady).rfind("ok", 0), 0u);
+        for (const char* command : g.onceReady) EXPECT_EQ(sim.control(command).rfind("ok", 0), 0u) << command;
     } else {
         startTouchui(1);
     }
     int status = waitExit(30s);
     EXPECT_EQ(status, 1) << out();
     std::string o = out();
-    bool found = false;
-    for (const char* l : g.lines) found = found || o.find(l) != std::string::npos;
+    for (const char* l : g.lines) EXPECT_NE(o.find(l), std::string::npos) << l << "\n" << o;
+    bool found = g.anyOf.empty();
+    for (const char* l : g.anyOf) found = found || o.find(l) != std::string::npos;
     EXPECT_TRUE(found) << o;
     EXPECT_EQ(o.find("halting communication"), std::string::npos);
 }
@@ -252,7 +256,9 @@ TEST_F(StartupE2e, FifthAttemptHaltsCommunication) {
     startTouchui(5);
     ASSERT_TRUE(waitFor("Remote: Retried 5 times -> halting communication", 10s)) << out();
     EXPECT_EQ(waitExit(15s), -1);
-    EXPECT_EQ(sim.requestCodes().size(), 0u) << sim.trace();
+    // Nothing but the coprocessor's own alive request of its link handshake.
+    std::vector<int> codes = sim.requestCodes();
+    EXPECT_TRUE(codes.empty() || codes == std::vector<int>{19}) << sim.trace();
 }
 
 TEST_F(StartupE2e, LauncherRestartsASilentControllerUntilTheFifthAttempt) {

@@ -318,7 +318,7 @@ std::vector<CommandCase> commandCases() {
           {"", OK, is<T_CMD_EMB_DATA_JSON_INFO>([](const auto& r) { return !r.mainBusy; })}}},
         {200, rec<BL>([](auto& r) { r.getEmbBlAliveFlashUpdate = true; }), msg(200, "0"),
          {{msg(200, "1;7.2.1"), OK, is<BL>([](const BL& r) { return r.bootloaderActive && r.applicationFound == 1 && std::string(r.bootloaderVersion) == "7.2.1"; })},
-          {msg(200, "0"), OK, is<BL>([](const BL& r) { return !r.bootloaderActive; })},
+          {msg(200, "0"), OK, is<BL>([](const BL& r) { return !r.bootloaderActive && r.applicationFound == 1; })},
           {msg(200), NRV}, {msg(201, "1;x"), BAD}}},
         {200, rec<BL>([](auto& r) { r.getEmbBlAliveFlashUpdate = false; }), msg(200, "1"), {}},
         {201, rec<T_CMD_DATA_GET_EMB_BL_STATUS>(), msg(201),
