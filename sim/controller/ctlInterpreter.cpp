@@ -130,7 +130,7 @@ std::string formatDateTime(const DateTime& t)
 }
 
 const char* const kWorldVerbs[] = {"drop", "corrupt", "wrong-seq", "header", "truncate", "trailing", "beyond",
-                                   "cs-pulse", "pause", "poll", "cups", "power-fail", "copro-reset", "boot", "quit"};
+                                   "cs-pulse", "pause", "poll", "cups", "uart", "power-fail", "copro-reset", "boot", "quit"};
 
 }  // namespace
 

@@ -200,6 +200,10 @@ const char* remote_getBootLoaderVersion() {
     return blAliveData.bootloaderVersion[0] != '\0' ? blAliveData.bootloaderVersion : nullptr;
 }
 
+const char* remote_lastBootLoaderVersion() {
+    return blAliveData.bootloaderVersion[0] != '\0' ? blAliveData.bootloaderVersion : nullptr;
+}
+
 T_REMOTE_FLASH remote_getFlashDecision() { return remoteFlash; }
 
 uint8_t remote_getBootReturns() { return bootReturns; }

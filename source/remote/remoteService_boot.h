@@ -35,6 +35,8 @@ void remote_reboot();
 // Runs one pass of remote_task and returns the bootloader version of the
 // last bootloader reply, nullptr when it is empty.
 const char* remote_getBootLoaderVersion();
+// The same without the pass of remote_task: what the last reply brought.
+const char* remote_lastBootLoaderVersion();
 
 // For tests and diagnostics.
 T_REMOTE_FLASH remote_getFlashDecision();

@@ -7,7 +7,10 @@
 
 #include "bsp/rtc.h"
 #include "bsp/sysTick.h"
+#include "config/mduSettings.h"
 #include "drv/nvCounters.h"
+#include "remote/remoteService_boot.h"
+#include "remote/remoteService_initApp.h"
 #include "src/coprocessor.h"
 #include "src/diagLog.h"
 
@@ -64,18 +67,21 @@ const char* sys_getCoprocessorVersion() {
 }
 
 uint8_t sys_getMainBootLoaderVersion() {
-    // The controller's bootloader version text comes from the start-up
-    // services, which are not written yet; until then there is no digit.
-    return 0;
+    // The first character of the controller bootloader's version text.
+    const char* version = remote_lastBootLoaderVersion();
+    if (version == nullptr || version[0] < '0' || version[0] > '9') return 0;
+    return static_cast<uint8_t>(version[0] - '0');
 }
 
 const char* getMachineInfo(int index) {
     switch (index) {
-        // Model and variant names, the controller's application version and
-        // the version history come from modules that are not written yet.
         case 0:
+            return mdu_getModelName();
         case 1:
+            return mdu_getVariantName();
         case 2:
+            return remote_getApplicationVersion();
+        // The version history comes from the software update, not written yet.
         case 6:
             return "";
         case 3:

@@ -50,23 +50,7 @@ int fail(const char* format, ...) {
     return 1;
 }
 
-// The data root that makes paths_get(PATH_ROM_IMAGE) name the image: a
-// private folder holding the board's data path with a link to the image.
-std::string linkRoot;
-std::string linkPath;
-
-void removeLinkRoot() {
-    if (linkRoot.empty()) return;
-    ::unlink(linkPath.c_str());
-    std::string dir = linkPath.substr(0, linkPath.rfind('/'));
-    while (dir.size() > linkRoot.size()) {
-        ::rmdir(dir.c_str());
-        dir = dir.substr(0, dir.rfind('/'));
-    }
-    ::rmdir(linkRoot.c_str());
-    linkRoot.clear();
-}
-
+// The flash image layer works on the image named on the command line.
 bool useImage(const char* image) {
     std::string target = image;
     if (target.empty()) return false;
@@ -75,17 +59,11 @@ bool useImage(const char* image) {
         if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
         target = std::string(cwd) + "/" + target;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/romfs-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) return false;
-    linkRoot = tmpl;
-    std::atexit(removeLinkRoot);
-    if (!paths_setRoot(linkRoot.c_str())) return false;
-    linkPath = paths_get(PATH_ROM_IMAGE);
-    for (size_t i = linkRoot.size() + 1; i < linkPath.size(); i++) {
-        if (linkPath[i] == '/') ::mkdir(linkPath.substr(0, i).c_str(), 0700);
+    if (!paths_setOverride(PATH_ROM_IMAGE, target.c_str())) {
+        errno = ENAMETOOLONG;
+        return false;
     }
-    return ::symlink(target.c_str(), linkPath.c_str()) == 0;
+    return true;
 }
 
 bool openImage(const char* image, bool scan) {
