@@ -16,7 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "integration/remote/machineSim.h"
+#include "guiHarness.h"
+#include "support/machine_sim.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -51,19 +52,8 @@ class StartupE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!sim_test::exists(sim_test::simPath())) GTEST_SKIP() << "machine-sim is not built";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1200x24", "-nolisten", "tcp",
-                      "-wr"},
-                     {}, "", fds[1]);
-        close(fds[1]);
-        struct pollfd p = {fds[0], POLLIN, 0};
-        std::string number;
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display = "DISPLAY=:" + number;
+        ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
+        display = "DISPLAY=" + xvfb.name();
     }
     void TearDown() override {
         for (pid_t* p : {&touchui, &launcher}) {
@@ -73,10 +63,6 @@ protected:
             }
         }
         sim.stop();
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
     }
     std::vector<std::string> env() { return {display, "NO_AT_BRIDGE=1", "GDK_BACKEND=x11"}; }
     std::string touchuiPath() { return tavro_test::buildDir() + "/source/touchui"; }
@@ -150,7 +136,7 @@ protected:
 
     tavro_test::TempRoot root;
     sim_test::MachineSim sim{root.path()};
-    pid_t xvfb = -1;
+    tavro_e2e::VirtualDisplay xvfb;
     pid_t touchui = -1;
     pid_t launcher = -1;
     std::string display;

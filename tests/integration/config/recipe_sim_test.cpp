@@ -16,7 +16,8 @@
 #include "config/recipes.h"
 #include "config_fixture.h"
 #include "drv/spiCommunicator.h"
-#include "machineSim.h"
+#include "support/machine_sim.h"
+#include "support/tick_thread.h"
 #include "recipeSource.h"
 #include "remote/remoteCmd_boot.h"
 #include "remote/remoteCmd_brew.h"
@@ -29,23 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class TickThread {
-public:
-    TickThread() : thread_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~TickThread() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using sim_test::TickThread;
 
 bool replied = false;
 std::vector<uint8_t> reply;

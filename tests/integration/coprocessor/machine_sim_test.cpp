@@ -16,7 +16,8 @@
 #include "bsp/sysTick.h"
 #include "drv/peripherals.h"
 #include "drv/spiCommunicator.h"
-#include "machineSim.h"
+#include "support/machine_sim.h"
+#include "support/tick_thread.h"
 #include "src/coprocessor.h"
 #include "src/paths.h"
 
@@ -26,23 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // The real time base: one tick per millisecond, as the timer thread does it.
-class TickThread {
-public:
-    TickThread() : thread_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~TickThread() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using sim_test::TickThread;
 
 struct Reply {
     bool none;

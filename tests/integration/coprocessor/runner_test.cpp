@@ -18,6 +18,8 @@
 #include "src/coprocessor.h"
 #include "src/paths.h"
 #include "src/sysinfo.h"
+#include "support/machine_sim.h"
+#include "support/tick_thread.h"
 #include "support/temp_root.h"
 
 extern char** environ;
@@ -34,23 +36,7 @@ bool exists(const std::string& path) {
 }
 
 // The real time base: one tick per millisecond, as the timer thread does it.
-class TickThread {
-public:
-    TickThread() : thread_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~TickThread() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using sim_test::TickThread;
 
 struct Reply {
     bool none;

@@ -35,6 +35,8 @@
 #include "remote/remoteCmd_table.h"
 #include "src/coprocessor.h"
 #include "src/paths.h"
+#include "support/machine_sim.h"
+#include "support/tick_thread.h"
 #include "support/temp_root.h"
 
 extern char** environ;
@@ -43,30 +45,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string simPath() { return tavro_test::buildDir() + "/sim/machine-sim/machine-sim"; }
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-class TickThread {
-public:
-    TickThread() : thread_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~TickThread() {
-        stop_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using sim_test::exists;
+using sim_test::simPath;
+using sim_test::TickThread;
 
 bool replied = false;
 std::vector<uint8_t> reply;
@@ -86,22 +67,12 @@ protected:
             GTEST_SKIP() << "machine-sim is not built yet: " << simPath();
         }
         paths_setRoot(root.path().c_str());
-        std::vector<std::string> args = {simPath(), "--root", root.path()};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
-        for (int i = 0; i < 1000 && !exists(paths_get(PATH_TTY_RPMSG1)); i++) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(exists(paths_get(PATH_TTY_RPMSG1))) << "machine-sim made no channels";
+        ASSERT_TRUE(sim.start()) << "machine-sim made no channels";
         coprocessor_init();
         coprocessor_setCallback1(onReply, onTimeout);
     }
     void TearDown() override {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            int status;
-            ::waitpid(pid, &status, 0);
-        }
+        sim.stop();
         coprocessor_setIo(nullptr);
     }
 
@@ -130,29 +101,10 @@ protected:
         return cb.receive(count, record);
     }
 
-    // One control command on machine-sim's socket; the answer line.
-    std::string control(const std::string& command) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::string path = root.file("sim/control.sock");
-        std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-        std::string answer;
-        for (int i = 0; i < 100; i++) {
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) break;
-            std::this_thread::sleep_for(20ms);
-        }
-        std::string line = command + "\n";
-        if (::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
-            char c;
-            while (::read(fd, &c, 1) == 1 && c != '\n') answer += c;
-        }
-        ::close(fd);
-        return answer;
-    }
+    std::string control(const std::string& command) { return sim.control(command); }
 
     tavro_test::TempRoot root;
-    pid_t pid = -1;
+    sim_test::MachineSim sim{root.path()};
     TickThread tick;
 };
 

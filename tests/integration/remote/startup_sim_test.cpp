@@ -12,7 +12,7 @@
 
 #include "bsp/rcc.h"
 #include "bsp/sysTick.h"
-#include "machineSim.h"
+#include "support/machine_sim.h"
 #include "remote/remoteMessageHandler.h"
 #include "remote/remoteService_boot.h"
 #include "remote/remoteService_ready.h"

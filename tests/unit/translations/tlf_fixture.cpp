@@ -14,29 +14,12 @@
 
 namespace tlf_test {
 
-std::vector<LogLine>& capturedLog() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
-void clearLog() { capturedLog().clear(); }
-
 std::vector<LogLine> tlfLines() {
     std::vector<LogLine> out;
     for (const auto& l : capturedLog()) {
         if ((l.moduleAndType & 0xFF) == 3) out.push_back(l);
     }
     return out;
-}
-
-std::string logText() {
-    std::string s;
-    char head[16];
-    for (const auto& l : capturedLog()) {
-        std::snprintf(head, sizeof head, "%04x ", l.moduleAndType);
-        s += head + l.text + "\n";
-    }
-    return s;
 }
 
 std::string testFile(const std::string& name) { return std::string(TLF_TEST_FILES) + "/" + name; }
@@ -96,15 +79,3 @@ bool isBuiltIn(const char* p) {
 }
 
 }  // namespace tlf_test
-
-// The wrapped diag_logmsg(uint16_t, const char*, ...).
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...) {
-    char line[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    tlf_test::capturedLog().push_back({moduleAndType, line});
-}

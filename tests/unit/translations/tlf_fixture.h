@@ -1,6 +1,7 @@
 #pragma once
 // A data root with its own flash image and medium folder for every test,
 // the captured log, and helpers to import the generated translation files.
+#include "support/log_capture.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,15 +18,13 @@ constexpr uint16_t TLF_NOTICE = 3 | 0x200;
 constexpr uint16_t TLF_WARNING = 3 | 0x400;
 constexpr uint16_t TLF_ERROR = 3 | 0x800;
 
-struct LogLine {
-    uint16_t moduleAndType;
-    std::string text;
-};
-std::vector<LogLine>& capturedLog();
-void clearLog();
+// The log, captured (support/log_capture.h).
+using tavro_test::LogLine;
+using tavro_test::capturedLog;
+using tavro_test::clearLog;
+using tavro_test::logText;
 // The captured lines of module TLF, in order.
 std::vector<LogLine> tlfLines();
-std::string logText();
 
 std::string testFile(const std::string& name);
 std::string readFile(const std::string& path);
