@@ -82,3 +82,10 @@ function(tavro_add_benchmark)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks)
 endfunction()
+
+# tavro_tool_log(target): a host tool shows the product's log lines on
+# standard error instead of logging (tools/common/toolLog.h).
+function(tavro_tool_log target)
+  target_link_libraries(${target} PRIVATE tavro_tool_log)
+  target_link_options(${target} PRIVATE -Wl,--wrap=_Z11diag_logmsgtPKcz)
+endfunction()

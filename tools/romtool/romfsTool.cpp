@@ -22,33 +22,11 @@
 #include "romfs/crc.h"
 #include "romfs/romfs.h"
 #include "src/paths.h"
+#include "toolLog.h"
 
-// The tool links with --wrap of diag_logmsg: log lines of notice and above
-// are shown on standard error, nothing reaches the machine's log.
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
-extern "C" void __wrap__Z11diag_logmsgtPKcz(uint16_t moduleAndType, const char* format, ...) {
-    if ((moduleAndType & 0x1F00) < 0x0200) return;
-    char line[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    std::fprintf(stderr, "romfs: %s\n", line);
-}
 
 namespace {
 
-int fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
-int fail(const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    std::fputs("romfs: ", stderr);
-    std::vfprintf(stderr, format, ap);
-    std::fputc('\n', stderr);
-    va_end(ap);
-    return 1;
-}
 
 // The flash image layer works on the image named on the command line.
 bool useImage(const char* image) {
@@ -68,12 +46,12 @@ bool useImage(const char* image) {
 
 bool openImage(const char* image, bool scan) {
     if (!useImage(image)) {
-        fail("cannot use image %s: %s", image, std::strerror(errno));
+        toolLog_fail("cannot use image %s: %s", image, std::strerror(errno));
         return false;
     }
     bool created = false;
     if (!ext_flash_init(&created)) {
-        fail("cannot open image %s", image);
+        toolLog_fail("cannot open image %s", image);
         return false;
     }
     if (created) std::fprintf(stderr, "romfs: created a new image %s\n", image);
@@ -109,12 +87,12 @@ int get(const char* image, const char* name, const char* out) {
     if (!openImage(image, true)) return 1;
     size_t len = 0;
     const uint8_t* data = rfs_getFile(name, &len, nullptr);
-    if (data == nullptr) return fail("no file %s in %s", name, image);
+    if (data == nullptr) return toolLog_fail("no file %s in %s", name, image);
     FILE* f = std::fopen(out, "wb");
-    if (f == nullptr) return fail("cannot create %s: %s", out, std::strerror(errno));
+    if (f == nullptr) return toolLog_fail("cannot create %s: %s", out, std::strerror(errno));
     bool ok = std::fwrite(data, 1, len, f) == len;
     ok = std::fclose(f) == 0 && ok;
-    return ok ? 0 : fail("cannot write %s", out);
+    return ok ? 0 : toolLog_fail("cannot write %s", out);
 }
 
 uint8_t fileBuffer[RFS_MAX_FILE_SIZE + 1];
@@ -124,28 +102,28 @@ int put(const char* image, const char* name, const char* file, const char* attri
     errno = 0;
     unsigned long attributes = std::strtoul(attributeText, &end, 0);
     if (errno != 0 || end == attributeText || *end != 0 || attributes > 0xFFFF) {
-        return fail("attributes %s are not a 16-bit number", attributeText);
+        return toolLog_fail("attributes %s are not a 16-bit number", attributeText);
     }
     FILE* f = std::fopen(file, "rb");
-    if (f == nullptr) return fail("cannot read %s: %s", file, std::strerror(errno));
+    if (f == nullptr) return toolLog_fail("cannot read %s: %s", file, std::strerror(errno));
     size_t len = std::fread(fileBuffer, 1, sizeof fileBuffer, f);
     bool readOk = !std::ferror(f);
     std::fclose(f);
-    if (!readOk) return fail("cannot read %s", file);
-    if (len > RFS_MAX_FILE_SIZE) return fail("%s is larger than %lu bytes", file, static_cast<unsigned long>(RFS_MAX_FILE_SIZE));
+    if (!readOk) return toolLog_fail("cannot read %s", file);
+    if (len > RFS_MAX_FILE_SIZE) return toolLog_fail("%s is larger than %lu bytes", file, static_cast<unsigned long>(RFS_MAX_FILE_SIZE));
     if (!openImage(image, true)) return 1;
     if (!rfs_storeFile(name, fileBuffer, static_cast<uint32_t>(len), static_cast<uint16_t>(attributes), true)) {
-        return fail("storing %s was refused", name);
+        return toolLog_fail("storing %s was refused", name);
     }
     while (!rfs_readyForUse()) {
     }
-    if (rfs_lastStoreFailed()) return fail("storing %s failed", name);
+    if (rfs_lastStoreFailed()) return toolLog_fail("storing %s failed", name);
     return 0;
 }
 
 int remove(const char* image, const char* pattern) {
     if (!openImage(image, true)) return 1;
-    if (!rfs_deleteFileByName(pattern)) return fail("no file matches %s", pattern);
+    if (!rfs_deleteFileByName(pattern)) return toolLog_fail("no file matches %s", pattern);
     return 0;
 }
 
@@ -161,6 +139,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    toolLog_setup("romfs", 0x0200);
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     if (cmd == "ls" && argc == 3) return list(argv[2]);

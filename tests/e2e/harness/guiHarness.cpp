@@ -424,6 +424,14 @@ bool Machine::putRomFile(const std::string& name, const std::string& hostFile, i
     return romfs({"put", image(), name, hostFile, std::to_string(attributes)});
 }
 
+bool Machine::setUserSetting(const std::string& name, const std::string& value) {
+    EXPECT_FALSE(started_) << "change the image before start()";
+    if (started_) return false;
+    int status = 0;
+    run({tavro_test::buildDir() + "/tools/qmt-settings", image(), "set", name, value}, {}, &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool Machine::waitForScreen(const std::string& name, int timeoutMs) {
     std::string escaped;
     for (char c : name) {

@@ -95,6 +95,10 @@ public:
     // removes the files matching pattern, or stores a file under name.
     bool dropRomFile(const std::string& pattern);
     bool putRomFile(const std::string& name, const std::string& hostFile, int attributes = 0);
+    // Sets a field of the user settings ("user.mdu") by its field name
+    // before start(), with the qmt-settings data tool (value as the tool
+    // takes it: a number, a text, a PIN or ON,OFF minutes).
+    bool setUserSetting(const std::string& name, const std::string& value);
     void start();
 
     // Standard output of touchui.
