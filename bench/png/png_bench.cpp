@@ -2,6 +2,7 @@
 // reader, and the inflater against zlib's inflate on the same IDAT stream,
 // in the same run. Counters: ratio = reference time / our time (above 1.0:
 // ours is faster); longest_step_ms for the stepwise background decode.
+#include "src/diagLog.h"
 #include "png/inflate.h"
 #include "png/pngConvert.h"
 #include "png_reference.h"
@@ -142,4 +143,13 @@ BENCHMARK(BM_StepwiseBackground)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The decoder's debug lines go to the console; measure the decoding, as on
+// a machine whose PNG log level is set to errors.
+int main(int argc, char** argv) {
+    diag_setLogLevel(LOG_PNG, 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
