@@ -188,8 +188,8 @@ int Image::differingPixels(const Image& other, int tolerance, const std::vector<
 
 namespace {
 
-// Starts Xvfb on a display it picks itself; returns its pid and ":N".
-pid_t startXvfb(std::string* name) {
+// One Xvfb on a display it picks itself; its pid and ":N" ("" on failure).
+pid_t startXvfbOnce(std::string* name) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
     pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "600x1024x24", "-nolisten", "tcp"},
@@ -202,6 +202,27 @@ pid_t startXvfb(std::string* name) {
     ::close(fds[0]);
     *name = number.empty() ? "" : ":" + number;
     return pid;
+}
+
+// Starts Xvfb and checks that it takes clients; a server that ends at once
+// (seen on heavily loaded machines) is replaced, up to three times.
+pid_t startXvfb(std::string* name) {
+    for (int attempt = 0; attempt < 3; attempt++) {
+        pid_t pid = startXvfbOnce(name);
+        if (pid > 0 && !name->empty()) {
+            auto end = Clock::now() + std::chrono::seconds(5);
+            while (Clock::now() < end) {
+                int st = 0;
+                if (::waitpid(pid, &st, WNOHANG) == pid) break;  // ended: try again
+                run({"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + *name}, &st);
+                if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return pid;
+                sleepMs(50);
+            }
+        }
+        if (pid > 0) stopProcess(pid, 1000);
+    }
+    name->clear();
+    return -1;
 }
 
 }  // namespace
