@@ -84,7 +84,7 @@ protected:
     void SetUp() override {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
-        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1200x24", "-nolisten",
+        xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x1200x24", "-noreset", "-nolisten",
                       "tcp", "-wr"},
                      {}, "", fds[1]);
         close(fds[1]);

@@ -192,7 +192,7 @@ namespace {
 pid_t startXvfbOnce(std::string* name) {
     int fds[2];
     if (::pipe(fds) != 0) return -1;
-    pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "600x1024x24", "-nolisten", "tcp"},
+    pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "600x1024x24", "-nolisten", "tcp", "-noreset"},
                       {}, -1, fds[1]);
     ::close(fds[1]);
     struct pollfd p = {fds[0], POLLIN, 0};
