@@ -394,10 +394,12 @@ std::string Interpreter::run(const std::string& verb, const std::vector<std::str
             s.payImpossible = true;
         } else if (n == 1 && a[0] == "possible") {
             s.payImpossible = false;
+        } else if (n == 2 && a[0] == "cancel" && (a[1] == "flag" || a[1] == "command")) {
+            s.payCancelOnFlag = a[1] == "flag";
         } else {
-            return usage("impossible|possible");
+            return usage("impossible|possible|cancel flag|cancel command");
         }
-        return "ok pay " + a[0];
+        return n == 2 ? "ok pay cancel " + a[1] : "ok pay " + a[0];
     }
     if (verb == "dispense" || verb == "payment-type" || verb == "price-policy" || verb == "change") {
         if (n != 1 || !intArg(0, 0, 255, &v)) return usage("N");

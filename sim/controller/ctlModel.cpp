@@ -789,8 +789,10 @@ std::string Model::applicationCommand(int code, const Request& r)
     case 53:
         if (n != 2 || !r.integerRange(0, 0, 1, &a)) return refuse("fields");
         if (pay_ == PAY_PENDING) {
-            if (a == 1) {
+            if (a == 1 && s_.payCancelOnFlag) {
                 pay_ = PAY_CANCELLED;
+            } else if (a == 1) {
+                return Answer(53).integer(0).integer(0).bytes();
             } else if (s_.credit >= s_.price) {
                 s_.credit -= s_.price;
                 pay_ = PAY_PAID;

@@ -72,6 +72,9 @@ struct Settings {
     int changeLevel = 2;
     uint32_t price = 0;
     bool payImpossible = false;
+    // A 53 with cancel 1 ends a pending payment at once (else it is noted and
+    // the payment ends with 77).
+    bool payCancelOnFlag = false;
     // Counters
     bool countersValid = false;
     bool machineCountersValid = false;

@@ -2,6 +2,7 @@
 #include "config/recipeExternals.h"
 
 #include "media/resources.h"
+#include "remote/remoteService_pay.h"
 #include "src/translations.h"
 
 namespace {
@@ -13,14 +14,14 @@ const char* bySubindex(const char* prefix, uint16_t subIndex) {
 
 uint16_t iconCount() { return res_getNoOfCategoryResources(1); }
 
-// Placeholders until the credit service offers the controller's values.
-uint8_t normalPolicy() { return 0; }
-uint16_t noCredit() { return 0; }
-uint16_t noTokens() { return 0; }
+// The controller's values, from the credit polling.
+uint8_t pricePolicy() { return remote_creditRecord()->productPricePolicyID; }
+uint16_t credit() { return remote_getCredit(); }
+uint16_t tokens() { return remote_getTokens(); }
 
 const T_RECIPE_EXTERNALS defaults = {
     tlf_translate, tlf_translateSecondary, bySubindex, tlf_recipeToLanguageIndex,
-    iconCount,     normalPolicy,           noCredit,   noTokens,
+    iconCount,     pricePolicy,            credit,     tokens,
 };
 
 const T_RECIPE_EXTERNALS* current = &defaults;

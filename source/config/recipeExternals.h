@@ -4,10 +4,10 @@
 // tokens the machine controller reports.
 //
 // The calls go through one table so that tests can substitute fakes. The
-// default table (recipeExternals.cpp) reaches the translations and the
-// resources; the controller's credit values are placeholders until the
-// credit service offers them: the normal price policy, no credit, no
-// tokens.
+// default table (recipeExternals.cpp) reaches the translations, the
+// resources and the controller's credit values as the credit polling
+// last received them (before any reply: the normal price policy, no
+// credit, no tokens).
 #include <cstdint>
 
 struct T_RECIPE_EXTERNALS {

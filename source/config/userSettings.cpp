@@ -4,6 +4,7 @@
 #include "config/userSettings.h"
 
 #include "config/provisioning.h"
+#include "src/diagLog.h"
 
 void userSettings_init() {
     prov_load();
@@ -24,4 +25,25 @@ void userSettings_setMachineNumber(const char* text, bool) {
     int i = 0;
     for (; text != nullptr && i < 8 && text[i] != '\0'; i++) machineNumber[i] = text[i];
     machineNumber[i] = '\0';
+}
+
+// Placeholder: the clean-steps choice is kept in memory only and the
+// tested mark is never set; keeping both in the bits of the non-volatile
+// value 1999 is not written yet.
+namespace {
+bool showCleanSteps = true;
+}  // namespace
+
+bool userSettings_getShowCleanSteps() { return showCleanSteps; }
+
+void userSettings_setShowCleanSteps(bool show) {
+    diag_logmsg(LOG_CONFIG | LOG_DEBUG, "userSettings_setShowCleanSteps %d (in memory only)", show ? 1 : 0);
+    showCleanSteps = show;
+}
+
+bool userSettings_getMachineIsTested() {
+    static bool logged = false;
+    if (!logged) diag_logmsg(LOG_CONFIG | LOG_DEBUG, "userSettings_getMachineIsTested (not stored yet)");
+    logged = true;
+    return false;
 }

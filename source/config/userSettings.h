@@ -8,3 +8,9 @@ void userSettings_getMachineNumber(char* text);
 // Stores the first 8 characters of text (an update cycle is forced when
 // forceWrite is set).
 void userSettings_setMachineNumber(const char* text, bool forceWrite);
+
+// Whether the guided cleaning shows its detailed steps (default true).
+bool userSettings_getShowCleanSteps();
+void userSettings_setShowCleanSteps(bool show);
+// Whether the machine carries the "tested" mark.
+bool userSettings_getMachineIsTested();

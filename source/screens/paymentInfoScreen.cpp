@@ -1,14 +1,16 @@
-// The payment information screen.
-//
-// Placeholder: the request is only kept. Missing: the screen record, its
-// views and time-out, and the screen change.
+// The payment information: a timed notification with the payment system's
+// message. The message is outside data: it is passed on as text, never
+// used as a format.
 #include "screens/paymentInfoScreen.h"
+
+#include "screens/popups.h"
+#include "src/diagLog.h"
 
 #include <cstdio>
 
 namespace {
 
-char lastText[64] = "";
+char lastText[POPUP_MESSAGE_MAX + 1] = "";
 uint32_t lastMs = 0;
 
 }  // namespace
@@ -16,6 +18,8 @@ uint32_t lastMs = 0;
 void enter_paymentInfoScreen(const char* text, uint32_t ms) {
     std::snprintf(lastText, sizeof lastText, "%s", text != nullptr ? text : "");
     lastMs = ms;
+    diag_logmsg(LOG_VIEWS | LOG_DEBUG, "Payment message for %u ms: %s", static_cast<unsigned>(ms), lastText);
+    popup_showTimedNotification("Msg from payment system:", lastText, ms);
 }
 
 const char* paymentInfoScreen_lastText() { return lastText; }

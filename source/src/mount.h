@@ -12,6 +12,9 @@ constexpr uint32_t MNT_FILE_BUFFER_SIZE = 10000000;
 bool mnt_isExternalMediumMounted();
 // The last known state without watching.
 bool mnt_isMediumMounted();
+// Test seam: the state both queries report (false unless a test sets it).
+// Nothing is mounted: it only changes the answer.
+void mnt_testSetMounted(bool mounted);
 // The one shared file buffer of 10,000,000 bytes; every load overwrites it.
 uint8_t* mnt_getFileBuffer(uint32_t* bufferSize);
 

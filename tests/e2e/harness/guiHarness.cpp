@@ -260,8 +260,10 @@ Machine::Machine(const MachineOptions& options) : options_(options) {
     makeDirs(root_ + "/home/tavro/QMT/data");
     makeDirs(root_ + "/mnt/QMTmedium");
     if (options_.sampleImage) {
-        std::string image =
-            tavro_test::buildDir() + "/sample/" + (options_.factoryImage ? "QMT-factory.rom" : "QMT.rom");
+        std::string image = tavro_test::buildDir() + "/sample/" +
+                            (options_.factoryImage ? "QMT-factory.rom"
+                             : options_.duoImage   ? "duo/QMT.rom"
+                                                   : "QMT.rom");
         EXPECT_TRUE(copyFile(image, root_ + "/home/tavro/QMT/data/QMT.rom")) << "no sample image " << image;
     }
     if (options_.startNow) start();

@@ -72,6 +72,7 @@ struct LogLine {
 struct MachineOptions {
     bool sampleImage = true;    // the sample flash image; else an empty root
     bool factoryImage = false;  // the image without user files
+    bool duoImage = false;      // the duo model's image (sample/duo/QMT.rom)
     bool withSim = true;        // machine-sim before touchui
     bool underLauncher = false; // touchui restarted by sim/launcher
     std::string osVersion = "e2e-os";

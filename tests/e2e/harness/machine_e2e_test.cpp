@@ -18,12 +18,12 @@ TEST(Machine, StartsOnTheSampleImageAgainstTheSimulatedMachine) {
     std::string status = m.sim("status");
     EXPECT_EQ(status.rfind("ok", 0), 0u) << status;
 
-    // The first screen comes up: its text in the upper part, black below.
+    // The first screen comes up and hands over to the next ones; whichever
+    // is shown, the frame reaching the window is painted, not black.
     ASSERT_TRUE(m.waitForScreen("update screen", 10000));
-    Image shot = m.waitForPicture([](const Image& i) { return i.notBlank(0, 160, 600, 60) > 0.01; }, 5000);
+    Image shot = m.waitForPicture([](const Image& i) { return i.notBlank(0, 0, 600, 1024) > 0.2; }, 10000);
     ASSERT_TRUE(shot.valid());
-    EXPECT_GT(shot.notBlank(0, 160, 600, 60), 0.01);
-    EXPECT_EQ(shot.countNear(0, 300, 600, 724, 0x000000, 4), 600 * 724);
+    EXPECT_GT(shot.notBlank(0, 0, 600, 1024), 0.2);
 
     // Touches reach the program without disturbing it.
     m.tap(300, 500);

@@ -1,13 +1,30 @@
 // The first screen on the whole machine: created, painted, and touched
-// through the pointer as the board's touch arrives.
+// through the pointer as the board's touch arrives. The flash image lacks a
+// resource bundle, so that the update screen stays (with its failure) and
+// its version text can be touched.
 #include <gtest/gtest.h>
 
 #include "guiHarness.h"
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
+using tavro_e2e::MachineOptions;
 
 namespace {
+
+MachineOptions later() {
+    MachineOptions o;
+    o.startNow = false;
+    return o;
+}
+
+// A machine whose update screen stops at its failure.
+struct StoppedMachine : Machine {
+    StoppedMachine() : Machine(later()) {
+        EXPECT_TRUE(dropRomFile("flag_resources_p.bin"));
+        start();
+    }
+};
 
 // The version text: centred, its top at y 175.
 constexpr int VERSION_X = 300;
@@ -16,14 +33,15 @@ constexpr int VERSION_Y = 186;
 void waitUntilShown(Machine& m) {
     ASSERT_TRUE(m.waitForScreen("update screen", 10000));
     ASSERT_TRUE(m.waitForLine("Views: OnCreate update screen finished", 5000));
+    ASSERT_TRUE(m.waitForLine("Views: Entering update state FAILED", 10000));
     Image shot = m.waitForPicture([](const Image& i) { return i.notBlank(0, 170, 600, 40) > 0.01; }, 5000);
     ASSERT_TRUE(shot.valid());
 }
 
 }  // namespace
 
-TEST(PlaceholderScreen, ShowsTheVersionRowOnBlack) {
-    Machine m;
+TEST(PlaceholderScreen, ShowsTheVersionRowAndTheFailureOnBlack) {
+    StoppedMachine m;
     waitUntilShown(m);
     Image shot = m.screenshot("update-screen");
     ASSERT_TRUE(shot.valid());
@@ -32,13 +50,15 @@ TEST(PlaceholderScreen, ShowsTheVersionRowOnBlack) {
     EXPECT_GT(text, 200);
     EXPECT_GT(shot.countNear(150, 170, 150, 40, 0xFFFFFF, 40), 50);
     EXPECT_GT(shot.countNear(300, 170, 150, 40, 0xFFFFFF, 40), 50);
-    // Black above and below it.
+    // Black above it and down to the failure text, which is red.
     EXPECT_EQ(shot.countNear(0, 0, 600, 165, 0x000000, 4), 600 * 165);
-    EXPECT_EQ(shot.countNear(0, 215, 600, 1024 - 215, 0x000000, 4), 600 * (1024 - 215));
+    EXPECT_EQ(shot.countNear(0, 215, 600, 690 - 215, 0x000000, 4), 600 * (690 - 215));
+    EXPECT_GT(shot.countNear(0, 690, 600, 200, 0xFF0000, 60), 100);
+    EXPECT_EQ(shot.countNear(0, 690, 600, 200, 0xFFFFFF, 40), 0);
 }
 
 TEST(PlaceholderScreen, TapPressesAndReleasesTheVersionText) {
-    Machine m;
+    StoppedMachine m;
     waitUntilShown(m);
     size_t mark = m.mark();
     m.tap(VERSION_X, VERSION_Y);
@@ -59,7 +79,7 @@ TEST(PlaceholderScreen, TapPressesAndReleasesTheVersionText) {
 }
 
 TEST(PlaceholderScreen, HoldRepeatsBeforeTheRelease) {
-    Machine m;
+    StoppedMachine m;
     waitUntilShown(m);
     size_t mark = m.mark();
     m.hold(VERSION_X, VERSION_Y, 2000);
@@ -70,7 +90,7 @@ TEST(PlaceholderScreen, HoldRepeatsBeforeTheRelease) {
 }
 
 TEST(PlaceholderScreen, DragOffTheTextIsAStrayRelease) {
-    Machine m;
+    StoppedMachine m;
     waitUntilShown(m);
     size_t mark = m.mark();
     m.drag(VERSION_X, VERSION_Y, VERSION_X, VERSION_Y + 100);
@@ -81,8 +101,8 @@ TEST(PlaceholderScreen, DragOffTheTextIsAStrayRelease) {
 
 // Two machines side by side: each display gets only its own touches.
 TEST(PlaceholderScreen, TwoMachinesSeeOnlyTheirOwnTaps) {
-    Machine a;
-    Machine b;
+    StoppedMachine a;
+    StoppedMachine b;
     waitUntilShown(a);
     waitUntilShown(b);
     ASSERT_NE(a.display(), b.display());

@@ -1,7 +1,9 @@
-// The whole touchui (screens still placeholders) under its own Xvfb against
-// machine-sim on a fresh data root, with touchui's log and machine-sim's
-// trace as the oracle: from the controller's bootloader to a polled,
-// synchronised machine, and every way the start-up gives up.
+// The whole touchui under its own Xvfb against machine-sim on a fresh data
+// root holding the sample flash image (without its log settings, so that
+// every notice is logged), with touchui's log and machine-sim's trace as the
+// oracle: from the controller's bootloader to a polled, synchronised
+// machine, and every way the start-up gives up. The update screen starts the
+// controller's application once it has loaded the configuration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -54,6 +57,22 @@ protected:
         if (!sim_test::exists(sim_test::simPath())) GTEST_SKIP() << "machine-sim is not built";
         ASSERT_FALSE(xvfb.name().empty()) << "Xvfb did not start";
         display = "DISPLAY=" + xvfb.name();
+        installSampleImage();
+    }
+    // The sample flash image, its log settings removed.
+    void installSampleImage() {
+        std::ifstream in(tavro_test::buildDir() + "/sample/QMT.rom", std::ios::binary);
+        ASSERT_TRUE(in) << "no sample image";
+        root.makeDirs("home/tavro/QMT/data");
+        std::ofstream out(root.file("home/tavro/QMT/data/QMT.rom"), std::ios::binary | std::ios::trunc);
+        out << in.rdbuf();
+        out.close();
+        pid_t tool = spawn({tavro_test::buildDir() + "/tools/romfs", "rm", root.file("home/tavro/QMT/data/QMT.rom"),
+                            "diagLogSettings"},
+                           {}, "");
+        int status = 0;
+        ASSERT_EQ(waitpid(tool, &status, 0), tool);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "romfs rm failed";
     }
     void TearDown() override {
         for (pid_t* p : {&touchui, &launcher}) {

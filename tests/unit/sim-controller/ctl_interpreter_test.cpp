@@ -48,6 +48,8 @@ TEST_F(CtlControl, CommandsAnswerOkOrError)
         {"price 120", "ok credit=10 tokens=0 price=120"},
         {"pay impossible", "ok pay impossible"},
         {"pay maybe", "error usage"},
+        {"pay cancel flag", "ok pay cancel flag"},
+        {"pay cancel command", "ok pay cancel command"},
         {"brew-time 3000", "ok brew-time=3000"},
         {"brew-cancel", "error no brew running"},
         {"sync never", "ok sync never"},

@@ -168,7 +168,15 @@ TEST_F(CtlApp, PaymentCancelledOrImpossible)
 {
     m.settings().price = 150;
     EXPECT_EQ(master.ask(52, "1"), B(52, "52"));
+    // The cancel flag is noted; 77 ends the payment (or the flag itself
+    // after "pay cancel flag").
+    EXPECT_EQ(master.ask(53, "1"), B(53, "0;0"));
+    EXPECT_EQ(master.ask(77), B(77, "77"));
     EXPECT_EQ(master.ask(53, "1"), B(53, "0;1"));
+    m.settings().payCancelOnFlag = true;
+    EXPECT_EQ(master.ask(52, "1"), B(52, "52"));
+    EXPECT_EQ(master.ask(53, "1"), B(53, "0;1"));
+    m.settings().payCancelOnFlag = false;
     EXPECT_EQ(master.ask(52, "1"), B(52, "52"));
     EXPECT_EQ(master.ask(53, "0"), B(53, "0;0"));
     EXPECT_EQ(master.ask(77), B(77, "77"));
