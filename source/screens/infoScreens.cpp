@@ -168,7 +168,14 @@ bool mustHandler(uint16_t ms, int32_t*) {
         if (static_cast<uint16_t>(ms - holdOffStart) < MUST_CLEAN_HOLD_OFF_MS) return false;
         holdOffArmed = false;
     }
-    if (remote_hasFailureWarningLevel() && !remote_isFailureNew()) {
+    // The recipe screen sends here while a clean or rinse is required (its
+    // flag), even with no failure: so with no failure the screen also stays
+    // while the flag does, or the two would hand over to each other every
+    // pass.
+    const bool required = remote_warningCleanActive() || remote_warningRinseActive();
+    const bool failurePersists = remote_hasFailureWarningLevel() && !remote_isFailureNew();
+    const bool onlyRequired = !remote_hasFailureWarningLevel() && required && !remote_warningDoorOpenActive();
+    if (failurePersists || onlyRequired) {
         const bool eco = remote_isEcoActive();
         const bool standby = remote_isStandbyActive();
         if (eco == shownEco && standby == shownStandby) return false;

@@ -1,6 +1,8 @@
 // The recipe button.
 #include "views/viewRecipeButton.h"
 
+#include <cstring>
+
 #include "font/font.h"
 #include "graphics/bitmap.h"
 #include "src/diagLog.h"
@@ -189,7 +191,9 @@ void viewRecipeSetPrice(T_VIEW* view, const char* text) {
     if (button == nullptr) {
         return;
     }
-    if (text == nullptr) {
+    // A blank price (the recipe screen sets " " where no price is shown)
+    // has nothing to render: no price line, like no price at all.
+    if (text == nullptr || text[std::strspn(text, " ")] == '\0') {
         bitmapMemory_Release(&button->renderedPrice);
         return;
     }

@@ -7,19 +7,17 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "guiHarness.h"
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
 using tavro_e2e::MachineOptions;
+using tavro_e2e::sleepMs;
 
 namespace {
 
-constexpr int RECIPE_SCREEN_MS = 40000;
 // The progress ring (300 x 300 around the cup) and its tint.
 constexpr int RING_X = 150;
 constexpr int RING_Y = 469;
@@ -34,53 +32,9 @@ constexpr int CANCEL_X = 300, CANCEL_Y = 920;
 // The cancelled mark of the finished screen (150 x 150 from y 300), red.
 constexpr int MARK_X = 225, MARK_Y = 300, MARK_SIZE = 150;
 
-MachineOptions later() {
-    MachineOptions o;
-    o.startNow = false;
-    return o;
-}
-
-// The brew and payment services log their steps as notices of the Remote
-// module, which the sample's log settings leave out: the root gets log
-// settings that keep them (name, 0, type bits; a 0 ends the list).
-void logRemoteNotices(Machine& m) {
-    const std::string path = m.file("diagLogSettings.bin");
-    {
-        std::ofstream out(path, std::ios::binary);
-        const char settings[] = {'R', 'e', 'm', 'o', 't', 'e', 0, 0x1E, 'M', 'e', 'n', 'u', 0, 0x1C, 0};
-        out.write(settings, sizeof settings);
-    }
-    ASSERT_TRUE(m.dropRomFile("diagLogSettings"));
-    ASSERT_TRUE(m.putRomFile("diagLogSettings", path));
-}
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-void startAtRecipeScreen(Machine& m) {
-    logRemoteNotices(m);
-    m.start();
-    ASSERT_TRUE(m.waitForScreen("recipe screen", RECIPE_SCREEN_MS));
-    ASSERT_TRUE(m.waitForLine("OnCreate recipe screen finished", 5000));
-    sleepMs(700);
-}
-
-// machine-sim's count of a command code.
-int count(Machine& m, int code) {
-    const std::string answer = m.sim("get count." + std::to_string(code));
-    const size_t at = answer.find_last_of(" =");
-    return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + 1);
-}
-
-// Waits until machine-sim has counted n commands of code; the count then.
-int waitCount(Machine& m, int code, int n, int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    int c = count(m, code);
-    while (c < n && std::chrono::steady_clock::now() < end) {
-        sleepMs(100);
-        c = count(m, code);
-    }
-    return c;
-}
+// Started by each case after its settings, with the Remote module's notices
+// on: the brew and payment services log their steps as those.
+const MachineOptions kLater = {.startNow = false, .log = tavro_e2e::LogSettings::RemoteNotices};
 
 // Pixels of the ring in its tint.
 int ringPixels(const Image& img) { return img.countNear(RING_X, RING_Y, RING_SIZE, RING_SIZE, RING_TINT, 40); }
@@ -149,9 +103,9 @@ void startFreeBrew(Machine& m, bool shots = false) {
 // A free vend: cup size, fine-tune, START; the ring grows in its tint; the
 // brew ends on the finished screen, then the recipe screen.
 TEST(DrinksE2e, FreeVendBrewsWithAGrowingRingAndFinishes) {
-    Machine m(later());
+    Machine m(kLater);
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "0"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     m.sim("price-policy 2");
     m.sim("brew-time 5000");
     sleepMs(600);
@@ -170,7 +124,7 @@ TEST(DrinksE2e, FreeVendBrewsWithAGrowingRingAndFinishes) {
     const Image finished = m.screenshot("finished");
     EXPECT_EQ(reddish(finished, MARK_X, MARK_Y, MARK_SIZE, MARK_SIZE), 0) << "no cancelled mark";
     EXPECT_TRUE(m.waitForLineSince(start, "OnCreate recipe screen", 30000));
-    EXPECT_EQ(count(m, 28), 1);
+    EXPECT_EQ(m.simCount(28), 1);
     EXPECT_TRUE(m.seenSince(start, "Sending recipe parameters for COFFEE WHITE"));
 }
 
@@ -178,9 +132,9 @@ TEST(DrinksE2e, FreeVendBrewsWithAGrowingRingAndFinishes) {
 // then a cancelled payment: the failure text, the recipe screen 2.5 s
 // later, and no brew start.
 TEST(DrinksE2e, PaidWithCoinsThenACancelledPayment) {
-    Machine m(later());
+    Machine m(kLater);
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "0"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     m.sim("brew-time 2000");
     m.sim("price 120");
     size_t mark = m.mark();
@@ -196,7 +150,7 @@ TEST(DrinksE2e, PaidWithCoinsThenACancelledPayment) {
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate brew screen", 8000));
     ASSERT_TRUE(m.waitForLineSince(mark, "Starting brew", 8000));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 20000));
-    EXPECT_EQ(count(m, 28), 1);
+    EXPECT_EQ(m.simCount(28), 1);
 
     sleepMs(700);
     mark = m.mark();
@@ -215,18 +169,18 @@ TEST(DrinksE2e, PaidWithCoinsThenACancelledPayment) {
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 8000));
     const auto waited = std::chrono::steady_clock::now() - failed;
     EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count(), 2000);
-    EXPECT_EQ(count(m, 77), 1) << "one cancel";
-    EXPECT_EQ(count(m, 28), 1) << "no second brew start";
+    EXPECT_EQ(m.simCount(77), 1) << "one cancel";
+    EXPECT_EQ(m.simCount(28), 1) << "no second brew start";
 }
 
 // With the cup sensors on: STOP during the brew, and the cup taken away
 // during the next one, both end as cancelled; a good drink then waits for
 // the cup to be taken.
 TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
-    Machine m(later());
+    Machine m(kLater);
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "1"));
     ASSERT_TRUE(m.setUserSetting("IoCupSensors", "1"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     m.sim("brew-time 8000");
     m.sim("cups jumper on");
     m.sim("cups left");
@@ -240,7 +194,7 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
     sleepMs(500);
     const Image stopped = m.screenshot("stopped");
     EXPECT_GT(reddish(stopped, MARK_X, MARK_Y, MARK_SIZE, MARK_SIZE), 500) << "the cancelled mark";
-    EXPECT_EQ(waitCount(m, 29, 1, 3000), 1);
+    EXPECT_EQ(m.waitSimCount(29, 1, 3000), 1);
     m.sim("cups none");
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 20000));
 
@@ -255,7 +209,7 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
     sleepMs(500);
     const Image removed = m.screenshot("cup-removed");
     EXPECT_GT(reddish(removed, MARK_X, MARK_Y, MARK_SIZE, MARK_SIZE), 500) << "the cancelled mark";
-    EXPECT_EQ(waitCount(m, 29, 2, 3000), 2);
+    EXPECT_EQ(m.waitSimCount(29, 2, 3000), 2);
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 20000));
 
     // A good drink with the cup sensors: the finished screen waits for the
@@ -276,8 +230,8 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
 
 // The door opened during the brew: the door-open screen.
 TEST(DrinksE2e, DoorOpenDuringTheBrew) {
-    Machine m(later());
-    startAtRecipeScreen(m);
+    Machine m(kLater);
+    m.startAtRecipeScreen();
     m.sim("brew-time 8000");
     const size_t mark = m.mark();
     startFreeBrew(m);
@@ -291,8 +245,10 @@ TEST(DrinksE2e, DoorOpenDuringTheBrew) {
 // Push and hold (HOT WATER, page 2): the press sends the brew start, the
 // release two seconds later the stop, and the finished screen follows.
 TEST(DrinksE2e, PushAndHoldBrewsWhileHeld) {
-    Machine m(later());
-    startAtRecipeScreen(m);
+    Machine m(kLater);
+    // A drink that needs no payment.
+    ASSERT_TRUE(m.setUserSetting("FreeDispense", "1"));
+    m.startAtRecipeScreen();
     m.sim("brew-time 20000");
     size_t mark = m.mark();
     m.drag(450, 700, 300, 700);
@@ -313,19 +269,19 @@ TEST(DrinksE2e, PushAndHoldBrewsWhileHeld) {
               0);
     EXPECT_TRUE(m.waitForLineSince(mark, "Starting brew", 5000));
     sleepMs(2000);
-    EXPECT_EQ(count(m, 28), 1);
-    EXPECT_EQ(count(m, 29), 0) << "no stop while held";
+    EXPECT_EQ(m.simCount(28), 1);
+    EXPECT_EQ(m.simCount(29), 0) << "no stop while held";
     ASSERT_EQ(std::system((d + " xdotool mouseup 1").c_str()), 0);
     EXPECT_TRUE(m.waitForLineSince(mark, "Stop brew", 5000));
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate finished screen", 5000));
-    EXPECT_EQ(waitCount(m, 29, 1, 3000), 1);
+    EXPECT_EQ(m.waitSimCount(29, 1, 3000), 1);
     EXPECT_FALSE(m.seenSince(mark, "OnCreate brew screen"));
 }
 
 // A remote vend from the controller goes straight to the brew screen.
 TEST(DrinksE2e, RemoteVendGoesStraightToTheBrewScreen) {
-    Machine m(later());
-    startAtRecipeScreen(m);
+    Machine m(kLater);
+    m.startAtRecipeScreen();
     m.sim("brew-time 2000");
     const size_t mark = m.mark();
     m.sim("async 159 5");

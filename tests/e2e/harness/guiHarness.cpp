@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <iterator>
 #include <map>
 #include <poll.h>
 #include <regex>
@@ -26,8 +27,6 @@ namespace tavro_e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool exists(const std::string& p) {
     struct stat st;
@@ -122,6 +121,97 @@ int statusOf(int st) {
 }
 
 }  // namespace
+
+void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+MachineOptions startLater(MachineOptions options) {
+    options.startNow = false;
+    return options;
+}
+
+// ---- Flash image ----
+
+bool installSampleImage(const std::string& root, const MachineOptions& options) {
+    const std::string image = tavro_test::buildDir() + "/sample/" +
+                              (options.factoryImage ? "QMT-factory.rom"
+                               : options.duoImage   ? "duo/QMT.rom"
+                                                    : "QMT.rom");
+    makeDirs(root + "/home/tavro/QMT/data");
+    return copyFile(image, root + "/home/tavro/QMT/data/QMT.rom");
+}
+
+bool romfs(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {tavro_test::buildDir() + "/tools/romfs"};
+    all.insert(all.end(), args.begin(), args.end());
+    int status = 0;
+    run(all, {}, &status);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+
+constexpr const char* LOG_SETTINGS = "diagLogSettings";
+constexpr uint8_t LOG_TYPE_NOTICE = 0x02;
+
+// Looks a file up in the image's listing ("romfs ls"): false when the image
+// could not be listed; *found and *attributes tell the rest.
+bool romListing(const std::string& image, const std::string& name, bool* found, std::string* attributes) {
+    int status = 0;
+    std::stringstream listing(run({tavro_test::buildDir() + "/tools/romfs", "ls", image}, {}, &status));
+    *found = false;
+    *attributes = "0";
+    std::string line;
+    while (std::getline(listing, line)) {
+        std::stringstream fields(line);
+        std::string file, bits;
+        fields >> file >> bits;
+        if (file == name && bits.rfind("0x", 0) == 0) {
+            *found = true;
+            *attributes = bits;
+        }
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+bool applyLogSettings(const std::string& image, LogSettings settings) {
+    if (settings == LogSettings::Sample) return true;
+    bool found = false;
+    std::string attributes;
+    if (!romListing(image, LOG_SETTINGS, &found, &attributes)) return false;
+    // Without settings in the image every module logs everything already.
+    if (!found) return true;
+    if (settings == LogSettings::Everything) return romfs({"rm", image, LOG_SETTINGS});
+    // The settings pass through a file beside the image (in the same data root).
+    const std::string copy = image + ".logSettings";
+    bool ok = romfs({"get", image, LOG_SETTINGS, copy});
+    if (ok) {
+        // Records of a name, its 0 and the type bits; a 0 ends the list.
+        std::ifstream in(copy, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        bool changed = false;
+        size_t pos = 0;
+        while (pos < data.size() && data[pos] != 0) {
+            const size_t nameEnd = data.find('\0', pos);
+            if (nameEnd == std::string::npos || nameEnd + 1 >= data.size()) break;
+            if (data.compare(pos, nameEnd - pos, "Remote") == 0) {
+                data[nameEnd + 1] = static_cast<char>(static_cast<uint8_t>(data[nameEnd + 1]) | LOG_TYPE_NOTICE);
+                changed = true;
+            }
+            pos = nameEnd + 2;
+        }
+        if (changed) {
+            std::ofstream out(copy, std::ios::binary | std::ios::trunc);
+            out << data;
+            out.close();
+            ok = static_cast<bool>(out) && romfs({"put", image, LOG_SETTINGS, copy, attributes});
+        }
+    }
+    ::remove(copy.c_str());
+    return ok;
+}
 
 // ---- Image ----
 
@@ -260,11 +350,7 @@ Machine::Machine(const MachineOptions& options) : options_(options) {
     makeDirs(root_ + "/home/tavro/QMT/data");
     makeDirs(root_ + "/mnt/QMTmedium");
     if (options_.sampleImage) {
-        std::string image = tavro_test::buildDir() + "/sample/" +
-                            (options_.factoryImage ? "QMT-factory.rom"
-                             : options_.duoImage   ? "duo/QMT.rom"
-                                                   : "QMT.rom");
-        EXPECT_TRUE(copyFile(image, root_ + "/home/tavro/QMT/data/QMT.rom")) << "no sample image " << image;
+        EXPECT_TRUE(installSampleImage(root_, options_)) << "no sample image in " << tavro_test::buildDir() << "/sample";
     }
     if (options_.startNow) start();
 }
@@ -285,6 +371,9 @@ Machine::~Machine() {
 
 void Machine::start() {
     if (started_ || root_.empty()) return;
+    if (options_.log != LogSettings::Sample) {
+        EXPECT_TRUE(applyLogSettings(image(), options_.log)) << "the image's log settings were not changed";
+    }
     started_ = true;
     if (options_.withSim) startSim();
     startDisplay();
@@ -429,14 +518,6 @@ bool Machine::seenSince(size_t mark, const std::string& regex) const {
     return false;
 }
 
-bool Machine::romfs(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {tavro_test::buildDir() + "/tools/romfs"};
-    all.insert(all.end(), args.begin(), args.end());
-    int status = 0;
-    run(all, {}, &status);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 bool Machine::dropRomFile(const std::string& pattern) {
     EXPECT_FALSE(started_) << "change the image before start()";
     return romfs({"rm", image(), pattern});
@@ -445,6 +526,18 @@ bool Machine::dropRomFile(const std::string& pattern) {
 bool Machine::putRomFile(const std::string& name, const std::string& hostFile, int attributes) {
     EXPECT_FALSE(started_) << "change the image before start()";
     return romfs({"put", image(), name, hostFile, std::to_string(attributes)});
+}
+
+bool Machine::showRemoteNotices() {
+    EXPECT_FALSE(started_) << "change the image before start()";
+    return applyLogSettings(image(), LogSettings::RemoteNotices);
+}
+
+void Machine::startAtRecipeScreen(int timeoutMs) {
+    start();
+    ASSERT_TRUE(waitForScreen("recipe screen", timeoutMs));
+    ASSERT_TRUE(waitForLine("OnCreate recipe screen finished", 5000));
+    sleepMs(700);
 }
 
 bool Machine::setUserSetting(const std::string& name, const std::string& value) {
@@ -574,6 +667,28 @@ std::string Machine::sim(const std::string& line) {
     while (::poll(&p, 1, 5000) > 0 && ::read(fd, &c, 1) == 1 && c != '\n') answer += c;
     ::close(fd);
     return answer;
+}
+
+::testing::AssertionResult Machine::control(const std::string& line) {
+    const std::string answer = sim(line);
+    if (answer.rfind("ok", 0) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "machine-sim answered \"" << answer << "\" to \"" << line << "\"";
+}
+
+int Machine::simCount(int code) {
+    const std::string answer = sim("get count." + std::to_string(code));
+    const size_t at = answer.find_last_of(" =");
+    return at == std::string::npos ? -1 : std::atoi(answer.c_str() + at + 1);
+}
+
+int Machine::waitSimCount(int code, int n, int timeoutMs) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int c = simCount(code);
+    while (c < n && Clock::now() < end) {
+        sleepMs(100);
+        c = simCount(code);
+    }
+    return c;
 }
 
 bool Machine::touchuiAlive() {

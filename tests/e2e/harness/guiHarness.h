@@ -7,6 +7,8 @@
 // screen is read back through screenshots and touchui's standard output is
 // collected line by line. Everything is stopped again at the end; on failure
 // the root, the logs and the screenshots are kept and their place printed.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -69,6 +71,15 @@ struct LogLine {
     std::string text;
 };
 
+// What touchui writes to its standard output: the log settings
+// ("diagLogSettings") of the flash image.
+enum class LogSettings {
+    Sample,         // the image's own
+    RemoteNotices,  // the image's own with the Remote module's notices on (the
+                    // start-up, brew and payment steps)
+    Everything,     // none: every type of every module, debug included
+};
+
 struct MachineOptions {
     bool sampleImage = true;    // the sample flash image; else an empty root
     bool factoryImage = false;  // the image without user files
@@ -78,7 +89,22 @@ struct MachineOptions {
     std::string osVersion = "e2e-os";
     int attempt = 1;            // below 0: not given
     bool startNow = true;       // false: call start() after changing the root
+    LogSettings log = LogSettings::Sample;  // applied to the image by start()
 };
+
+// The options with startNow off (the root is changed before start()).
+MachineOptions startLater(MachineOptions options = MachineOptions());
+
+void sleepMs(int ms);
+
+// The sample flash image that options choose, copied to the image place of
+// a data root (home/tavro/QMT/data/QMT.rom).
+bool installSampleImage(const std::string& root, const MachineOptions& options = MachineOptions());
+// The romfs data tool on a flash image ("ls", "get", "put", "rm" and their
+// arguments); whether it succeeded.
+bool romfs(const std::vector<std::string>& args);
+// Changes the log settings of a flash image before touchui starts on it.
+bool applyLogSettings(const std::string& image, LogSettings settings);
 
 class Machine {
 public:
@@ -100,7 +126,13 @@ public:
     // before start(), with the qmt-settings data tool (value as the tool
     // takes it: a number, a text, a PIN or ON,OFF minutes).
     bool setUserSetting(const std::string& name, const std::string& value);
+    // The image's log settings with the Remote module's notices on, before
+    // start() (as options.log = LogSettings::RemoteNotices does).
+    bool showRemoteNotices();
     void start();
+    // start(), then the recipe screen awaited until it has finished its
+    // first pass, and a short pause for its first frame.
+    void startAtRecipeScreen(int timeoutMs = 40000);
 
     // Standard output of touchui.
     bool waitForLine(const std::string& regex, int timeoutMs, std::string* matched = nullptr);
@@ -137,6 +169,12 @@ public:
 
     // One line to machine-sim's control socket; its answer ("ok ..."/"error ...").
     std::string sim(const std::string& line);
+    // The same for a line that must be answered "ok" (for ASSERT_TRUE/EXPECT_TRUE).
+    ::testing::AssertionResult control(const std::string& line);
+    // machine-sim's count of the requests with a command code; -1 without an answer.
+    int simCount(int code);
+    // Waits until machine-sim has counted n requests of code; the count then.
+    int waitSimCount(int code, int n, int timeoutMs);
 
     bool touchuiAlive();
     // Waits for touchui (or the launcher) to end: its exit status, 128 + signal, or -1 on time-out.
@@ -152,7 +190,6 @@ private:
     void startTouchui();
     void findWindow();
     void readOutput(int fd);
-    bool romfs(const std::vector<std::string>& args);
     void xdo(const std::vector<std::string>& args);
     void spacePresses();
     void stopAll();

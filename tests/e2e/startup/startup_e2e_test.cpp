@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -61,18 +60,10 @@ protected:
     }
     // The sample flash image, its log settings removed.
     void installSampleImage() {
-        std::ifstream in(tavro_test::buildDir() + "/sample/QMT.rom", std::ios::binary);
-        ASSERT_TRUE(in) << "no sample image";
-        root.makeDirs("home/tavro/QMT/data");
-        std::ofstream out(root.file("home/tavro/QMT/data/QMT.rom"), std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        out.close();
-        pid_t tool = spawn({tavro_test::buildDir() + "/tools/romfs", "rm", root.file("home/tavro/QMT/data/QMT.rom"),
-                            "diagLogSettings"},
-                           {}, "");
-        int status = 0;
-        ASSERT_EQ(waitpid(tool, &status, 0), tool);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "romfs rm failed";
+        ASSERT_TRUE(tavro_e2e::installSampleImage(root.path())) << "no sample image";
+        ASSERT_TRUE(tavro_e2e::applyLogSettings(root.file("home/tavro/QMT/data/QMT.rom"),
+                                                tavro_e2e::LogSettings::Everything))
+            << "the log settings were not removed";
     }
     void TearDown() override {
         for (pid_t* p : {&touchui, &launcher}) {

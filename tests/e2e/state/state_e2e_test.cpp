@@ -13,7 +13,6 @@
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
-using tavro_e2e::MachineOptions;
 
 namespace {
 
@@ -22,19 +21,9 @@ constexpr uint32_t ERROR_FRAME = 0xC13030;
 constexpr int RESET_X = 300;
 constexpr int RESET_Y = 530;
 
-MachineOptions later() {
-    MachineOptions o;
-    o.startNow = false;
-    return o;
-}
-
 void toRecipeScreen(Machine& m) {
     ASSERT_TRUE(m.waitForScreen("startup screen", 20000));
     ASSERT_TRUE(m.waitForScreen("recipe screen", 20000));
-}
-
-void control(Machine& m, const std::string& command) {
-    ASSERT_EQ(m.sim(command).rfind("ok", 0), 0u) << command;
 }
 
 // The left and right edges and the button row in the frame colour.
@@ -46,9 +35,9 @@ bool framed(const Image& shot, uint32_t colour) {
 }  // namespace
 
 TEST(StateScreensE2e, AControllerWithoutApplicationLeavesTheInternalErrorScreenUp) {
-    Machine m(later());
+    Machine m(tavro_e2e::startLater());
     m.start();
-    control(m, "no-app");
+    EXPECT_TRUE(m.control("no-app"));
     ASSERT_TRUE(m.waitForScreen("internal error screen", 30000));
     const size_t mark = m.mark();
     Image shot = m.waitForPicture([](const Image& i) { return framed(i, ERROR_FRAME); }, 5000);
@@ -65,7 +54,7 @@ TEST(StateScreensE2e, ErrorAtTheFirstAttemptIsResetThroughTheDoorAndTheButton) {
     Machine m;
     ASSERT_NO_FATAL_FAILURE(toRecipeScreen(m));
     size_t mark = m.mark();
-    control(m, "failure 6");
+    EXPECT_TRUE(m.control("failure 6"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate error screen$", 5000));
     EXPECT_TRUE(m.waitForLineSince(mark, "Attempt 1 -> enabling reset button", 2000));
     Image shot = m.waitForPicture([](const Image& i) { return framed(i, ERROR_FRAME); }, 5000);
@@ -74,7 +63,7 @@ TEST(StateScreensE2e, ErrorAtTheFirstAttemptIsResetThroughTheDoorAndTheButton) {
     m.tap(RESET_X, RESET_Y);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(m.touchuiAlive());
-    control(m, "flags set 69");
+    EXPECT_TRUE(m.control("flags set 69"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     m.expectExit();
     m.tap(RESET_X, RESET_Y);
@@ -97,13 +86,13 @@ TEST(StateScreensE2e, WarningsAndInformationComeAndGo) {
     for (const Step& s : steps) {
         size_t mark = m.mark();
         if (s.flag != nullptr) {
-            ASSERT_NO_FATAL_FAILURE(control(m, s.flag));
+            ASSERT_TRUE(m.control(s.flag));
         }
-        ASSERT_NO_FATAL_FAILURE(control(m, s.failure));
+        ASSERT_TRUE(m.control(s.failure));
         ASSERT_TRUE(m.waitForLineSince(mark, std::string("OnCreate ") + s.screen + "$", 5000)) << s.failure;
         mark = m.mark();
-        control(m, "flags 0");
-        control(m, "failure 116");
+        EXPECT_TRUE(m.control("flags 0"));
+        EXPECT_TRUE(m.control("failure 116"));
         ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen$", 5000)) << s.failure;
     }
     EXPECT_TRUE(m.touchuiAlive());

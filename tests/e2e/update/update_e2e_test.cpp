@@ -5,14 +5,13 @@
 // bundle stops on the update screen with the failure in red.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "guiHarness.h"
+#include "support/machine_sim.h"
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
@@ -24,16 +23,9 @@ namespace {
 const Image::Rect kStartupText = {0, 185, 600, 80};
 const Image::Rect kStartupRing = {100, 280, 400, 380};
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Application starts (request 200) in machine-sim's trace.
 int applicationStarts(const Machine& m) {
-    const std::string t = readFile(m.file("sim/trace.log"));
+    const std::string t = sim_test::readFile(m.file("sim/trace.log"));
     std::regex re(" req seq=\\d+ 200\\b");
     return static_cast<int>(std::distance(std::sregex_iterator(t.begin(), t.end(), re), std::sregex_iterator()));
 }
@@ -51,22 +43,6 @@ Image crop(const Image& shot, const Image::Rect& r) {
         }
     }
     return out;
-}
-
-// The sample image's log settings with the controller protocol's notices
-// on ("Starting app", "Application synched").
-void showRemoteNotices(Machine& m) {
-    std::string settings;
-    for (const auto& [name, level] : std::vector<std::pair<std::string, int>>{
-             {"System", 30}, {"RomFS", 30}, {"Config", 30}, {"Update", 30}, {"Remote", 30}, {"Menu", 28}}) {
-        settings += name;
-        settings += '\0';
-        settings += static_cast<char>(level);
-    }
-    settings += '\0';
-    const std::string path = m.file("diagLogSettings.bin");
-    std::ofstream(path, std::ios::binary) << settings;
-    ASSERT_TRUE(m.putRomFile("diagLogSettings", path, 0));
 }
 
 // From the first pass of the update screen to the recipe screen.
@@ -102,12 +78,11 @@ void walkToTheRecipeScreen(Machine& m, bool watchdogReset) {
 
 }  // namespace
 
+// The controller protocol's notices on ("Starting app", "Application synched").
 TEST(UpdateE2e, WithAnAttemptAndNoMediumStartsTheMachine) {
     MachineOptions o;
-    o.startNow = false;
+    o.log = tavro_e2e::LogSettings::RemoteNotices;
     Machine m(o);
-    showRemoteNotices(m);
-    m.start();
     walkToTheRecipeScreen(m, false);
     EXPECT_FALSE(m.seenSince(0, "Reset by WDT"));
 }
@@ -115,19 +90,15 @@ TEST(UpdateE2e, WithAnAttemptAndNoMediumStartsTheMachine) {
 TEST(UpdateE2e, WithoutAnAttemptTakesTheSamePath) {
     MachineOptions o;
     o.attempt = -1;
-    o.startNow = false;
+    o.log = tavro_e2e::LogSettings::RemoteNotices;
     Machine m(o);
-    showRemoteNotices(m);
-    m.start();
     walkToTheRecipeScreen(m, true);
 }
 
 // A bundle missing from the image: the update screen lists it in red and
 // stays; the controller's application is never started.
 TEST(UpdateE2e, AMissingBundleStopsWithTheFailureInRed) {
-    MachineOptions o;
-    o.startNow = false;
-    Machine m(o);
+    Machine m(tavro_e2e::startLater());
     ASSERT_TRUE(m.dropRomFile("flag_resources_p.bin"));
     m.start();
     ASSERT_TRUE(m.waitForLine("Loading resources failed!", 20000));

@@ -5,49 +5,27 @@
 // received.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "bsp/sysTick.h"
 #include "config/recipeExternals.h"
 #include "config/recipes.h"
 #include "remote/remoteMessageHandler.h"
-#include "remote/remoteService_boot.h"
 #include "remote/remoteService_brew.h"
 #include "remote/remoteService_pay.h"
 #include "remote/remoteService_ready.h"
-#include "src/coprocessor.h"
-#include "src/diagLog.h"
-#include "src/paths.h"
-#include "src/sysinfo.h"
-#include "support/machine_sim.h"
+#include "support/touchui_stack.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-std::string logFile;
-uint32_t fileWriter(const char* buffer, uint32_t length, bool* rotate) {
-    *rotate = false;
-    FILE* f = std::fopen(logFile.c_str(), "ab");
-    if (f == nullptr) return 0;
-    size_t n = std::fwrite(buffer, 1, length, f);
-    std::fclose(f);
-    return static_cast<uint32_t>(n);
-}
+std::string log() { return touchui_test::loggedText(); }
 
-std::string log() {
-    diag_flushLog();
-    return sim_test::readFile(logFile);
-}
-
-bool inLog(const std::string& text) { return log().find(text) != std::string::npos; }
+bool inLog(const std::string& text) { return touchui_test::logged(text); }
 
 // One request or answer of machine-sim's trace (repeats from its cache
 // left out).
@@ -91,55 +69,6 @@ std::vector<int> drinkRequests(const sim_test::MachineSim& sim) {
     return out;
 }
 
-// touchui's side: the time base and the protocol task.
-class Stack {
-public:
-    Stack() : tick_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~Stack() {
-        stop_ = true;
-        tick_.join();
-    }
-    void start() {
-        sys_setStartAttempt(1);
-        diag_startLoggingToRam(fileWriter, nullptr);
-        coprocessor_init();
-        remote_init();
-        remote_startApplication();
-        remote_enterScreenAllowed();
-    }
-    // Runs the protocol task until done() holds (checked every 50 ms) or
-    // the time is up; the last done().
-    template <typename F>
-    bool runUntil(F done, std::chrono::milliseconds limit = 15s) {
-        auto end = Clock::now() + limit;
-        auto checked = Clock::now();
-        while (Clock::now() < end) {
-            remote_task();
-            std::this_thread::sleep_for(200us);
-            if (Clock::now() - checked >= 50ms) {
-                checked = Clock::now();
-                if (done()) return true;
-            }
-        }
-        return done();
-    }
-    bool runUntilLog(const std::string& text, std::chrono::milliseconds limit = 15s) {
-        return runUntil([&] { return inLog(text); }, limit);
-    }
-    void runFor(std::chrono::milliseconds time) {
-        runUntil([] { return false; }, time);
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::thread tick_;
-};
-
 bool paidDrink = false;
 bool mustPay() { return paidDrink; }
 
@@ -151,20 +80,20 @@ recipe_t makeRecipe(uint8_t jugCups) {
     return r;
 }
 
-class BrewSim : public ::testing::Test {
+// The protocol stack alone (no screens), synchronised with the simulated
+// machine.
+class BrewSim : public touchui_test::SimTest {
 protected:
     void SetUp() override {
-        if (!sim_test::exists(sim_test::simPath())) GTEST_SKIP() << "machine-sim is not built: " << sim_test::simPath();
-        paths_setRoot(root.path().c_str());
-        logFile = root.file("qmt.log");
-        ASSERT_TRUE(sim.start()) << "machine-sim made no devices";
+        touchui_test::SimTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_EQ(sim.control("brew-time 1500").rfind("ok", 0), 0u);
         ASSERT_EQ(sim.control("sync 100").rfind("ok", 0), 0u);
         ASSERT_EQ(sim.control("price 150").rfind("ok", 0), 0u);
         paidDrink = false;
         remote_setBrewMustPayFunction(mustPay);
         stack.start();
-        ASSERT_TRUE(stack.runUntilLog("Application synched")) << log();
+        ASSERT_TRUE(stack.runUntilLogged("Application synched")) << log();
         recipe_setCupSize(1);
         recipe_clearFinetuneValues();
         recipe_getFinetuneValues()[6] = 1;
@@ -178,9 +107,7 @@ protected:
         return stack.runUntil([] { return remote_brewReady() && remote_brewFinished(); }, limit);
     }
 
-    tavro_test::TempRoot root;
-    sim_test::MachineSim sim{root.path()};
-    Stack stack;
+    touchui_test::Stack stack{{.limit = 15s}};
     recipe_t recipe{};
 };
 
@@ -229,7 +156,7 @@ TEST_P(BrewPayment, PaysOrRefusesBeforeTheBrewStart) {
     remote_initPayment();
     remote_startBrewSequence(&recipe);
     if (c.coins || c.cancel) {
-        ASSERT_TRUE(stack.runUntilLog("Payment possible -> check status", 5s)) << log();
+        ASSERT_TRUE(stack.runUntilLogged("Payment possible -> check status", 5s)) << log();
         // Pending while the credit does not cover the price.
         ASSERT_TRUE(stack.runUntil([] { return remote_paymentState() == REMOTE_PAYMENT_PENDING; }, 3s));
         stack.runFor(400ms);
@@ -311,7 +238,7 @@ class BrewStop : public BrewSim, public ::testing::WithParamInterface<bool> {};
 TEST_P(BrewStop, ARunningBrewEndsCancelled) {
     bool byController = GetParam();
     remote_startBrewSequence(&recipe);
-    ASSERT_TRUE(stack.runUntilLog("Starting brew", 5s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Starting brew", 5s)) << log();
     ASSERT_TRUE(stack.runUntil([] { return remote_getBrewProgress() > 0; }, 3s));
     if (byController) {
         EXPECT_EQ(sim.control("brew-cancel").rfind("ok", 0), 0u);
@@ -341,7 +268,7 @@ class BrewKeySwitch : public BrewSim, public ::testing::WithParamInterface<std::
 TEST_P(BrewKeySwitch, FollowsTheJugCups) {
     recipe = makeRecipe(static_cast<uint8_t>(GetParam().first));
     remote_startBrewSequence(&recipe);
-    ASSERT_TRUE(stack.runUntilLog("Starting brew", 5s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Starting brew", 5s)) << log();
     EXPECT_EQ(requests(sim, 27), (std::vector<std::string>{GetParam().second}));
     EXPECT_EQ(remote_recipeParametersReadyRecord()->keySwitch, GetParam().second[0] - '0');
 }
@@ -409,9 +336,9 @@ TEST_F(BrewSim, TheCreditIsPolledAndPausingItLeavesThePaymentRunning) {
     size_t paused = traceLines(sim).size();
     paidDrink = true;
     remote_startBrewSequence(&recipe);
-    ASSERT_TRUE(stack.runUntilLog("Payment possible -> check status", 5s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Payment possible -> check status", 5s)) << log();
     EXPECT_EQ(sim.control("coins 100").rfind("ok", 0), 0u);
-    ASSERT_TRUE(stack.runUntilLog("Payment successful", 5s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Payment successful", 5s)) << log();
     ASSERT_TRUE(runToFinished()) << log();
     EXPECT_EQ(requestCount(sim, 28), 1);
     stack.runFor(700ms);
@@ -454,7 +381,7 @@ TEST_F(BrewSim, ARemoteVendOfAPricedRecipeIsPaidBeforeItBrews) {
 
 TEST_F(BrewSim, AClearDuringABrewResumesTheCreditPolling) {
     remote_startBrewSequence(&recipe);
-    ASSERT_TRUE(stack.runUntilLog("Starting brew", 5s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Starting brew", 5s)) << log();
     EXPECT_TRUE(remote_creditPollingPaused());
     remote_clearRecipeParameters();
     ASSERT_TRUE(stack.runUntil([&] { return requestCount(sim, 35) == 1; }, 3s));

@@ -5,41 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-#include "bsp/rcc.h"
-#include "bsp/sysTick.h"
-#include "support/machine_sim.h"
-#include "remote/remoteMessageHandler.h"
-#include "remote/remoteService_boot.h"
 #include "remote/remoteService_ready.h"
-#include "src/coprocessor.h"
-#include "src/diagLog.h"
-#include "src/paths.h"
-#include "src/sysinfo.h"
+#include "support/touchui_stack.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
-std::string logFile;
-uint32_t fileWriter(const char* buffer, uint32_t length, bool* rotate) {
-    *rotate = false;
-    FILE* f = std::fopen(logFile.c_str(), "ab");
-    if (f == nullptr) return 0;
-    size_t n = std::fwrite(buffer, 1, length, f);
-    std::fclose(f);
-    return static_cast<uint32_t>(n);
-}
-
-std::string log() {
-    diag_flushLog();
-    return sim_test::readFile(logFile);
-}
+std::string log() { return touchui_test::loggedText(); }
 
 bool inOrder(const std::string& text, const std::vector<std::string>& lines, std::string* missing) {
     size_t at = 0;
@@ -54,64 +32,10 @@ bool inOrder(const std::string& text, const std::vector<std::string>& lines, std
     return true;
 }
 
-// touchui's side: the time base and the task loop's protocol pieces.
-class Stack {
-public:
-    Stack() : tick_([this] {
-        while (!stop_) {
-            SysTick_Handler();
-            std::this_thread::sleep_for(1ms);
-        }
-    }) {}
-    ~Stack() {
-        stop_ = true;
-        tick_.join();
-    }
-    // attempt < 0: started without an attempt.
-    void start(int attempt) {
-        if (attempt < 0) {
-            rcc_setResetDueToWatchdog();
-            attempt = 0;
-        }
-        sys_setStartAttempt(attempt);
-        diag_startLoggingToRam(fileWriter, nullptr);
-        coprocessor_init();
-        remote_init();
-        remote_startApplication();
-        remote_enterScreenAllowed();
-    }
-    // Runs the protocol task until the log holds text (or the time is up).
-    bool runUntil(const std::string& text, std::chrono::milliseconds limit = 15s) {
-        auto end = Clock::now() + limit;
-        uint16_t checked = msTicker.load();
-        while (Clock::now() < end) {
-            remote_task();
-            std::this_thread::sleep_for(200us);
-            if (static_cast<uint16_t>(msTicker.load() - checked) >= 100) {
-                checked = msTicker.load();
-                if (log().find(text) != std::string::npos) return true;
-            }
-        }
-        return log().find(text) != std::string::npos;
-    }
-    void runFor(std::chrono::milliseconds time) { runUntil("\x01never\x01", time); }
+// touchui's side: the time base and the protocol task, 15 s for each wait.
+const touchui_test::StackOptions protocolOnly{.limit = 15s};
 
-private:
-    std::atomic<bool> stop_{false};
-    std::thread tick_;
-};
-
-class StartupSim : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!sim_test::exists(sim_test::simPath())) GTEST_SKIP() << "machine-sim is not built: " << sim_test::simPath();
-        paths_setRoot(root.path().c_str());
-        logFile = root.file("qmt.log");
-        ASSERT_TRUE(sim.start()) << "machine-sim made no devices";
-    }
-    tavro_test::TempRoot root;
-    sim_test::MachineSim sim{root.path()};
-};
+class StartupSim : public touchui_test::SimTest {};
 
 const std::vector<std::string> toSynchronised = {
     "Get bootloader alive sign", "Waiting decision to start flash update or app", "Starting app",
@@ -119,9 +43,9 @@ const std::vector<std::string> toSynchronised = {
     "Bootloader: 7.2.1 App: 1.8.412", "Machine mode: NORMAL", "Application synched"};
 
 TEST_F(StartupSim, PowerOnStartToAPolledSynchronisedMachine) {
-    Stack stack;
+    touchui_test::Stack stack(protocolOnly);
     stack.start(1);
-    ASSERT_TRUE(stack.runUntil("Application synched")) << log();
+    ASSERT_TRUE(stack.runUntilLogged("Application synched")) << log();
     std::string missing;
     EXPECT_TRUE(inOrder(log(), toSynchronised, &missing)) << missing << "\n" << log();
     EXPECT_EQ(sim.requestCodes().front(), 19);  // no reset at a power-on start
@@ -135,7 +59,7 @@ TEST_F(StartupSim, PowerOnStartToAPolledSynchronisedMachine) {
     EXPECT_EQ(sim.control("async 159 0").rfind("ok", 0), 0u);  // remote vend of recipe 0
     remote_sendBeep();
     remote_enterMenu();
-    ASSERT_TRUE(stack.runUntil("External request to show info message: CLOSE DOOR LOCK -> show", 3s)) << log();
+    ASSERT_TRUE(stack.runUntilLogged("External request to show info message: CLOSE DOOR LOCK -> show", 3s)) << log();
     stack.runFor(500ms);
     std::string l = log();
     EXPECT_NE(l.find("Machine mode: ECO"), std::string::npos);
@@ -155,11 +79,11 @@ TEST_F(StartupSim, PowerOnStartToAPolledSynchronisedMachine) {
 TEST_F(StartupSim, WatchdogStartResetsFirstAndAFallIntoTheBootloaderEndsTheProgram) {
     EXPECT_EXIT(
         {
-            Stack stack;
-            stack.start(-1);
-            if (!stack.runUntil("Application synched")) std::exit(3);
+            touchui_test::Stack stack(protocolOnly);
+            stack.startAfterWatchdog();
+            if (!stack.runUntilLogged("Application synched")) std::exit(3);
             sim.control("bootloader");
-            stack.runUntil("never", 3s);
+            stack.runUntilLogged("never", 3s);
             std::exit(4);
         },
         ::testing::ExitedWithCode(1), "");

@@ -3,7 +3,6 @@
 // and the time base moved by the test.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "src/paths.h"
 #include "src/sysinfo.h"
 #include "support/temp_root.h"
+#include "support/touchui_stack.h"
 
 namespace {
 
@@ -32,16 +32,6 @@ const T_REMOTE_SERVICE quietTop = {nullptr, &quietData, nullptr};
 void onDone() { completions++; }
 void onFailure() { failures++; }
 
-std::string logFile;
-uint32_t fileWriter(const char* buffer, uint32_t length, bool* rotate) {
-    *rotate = false;
-    FILE* f = std::fopen(logFile.c_str(), "ab");
-    if (f == nullptr) return 0;
-    size_t n = std::fwrite(buffer, 1, length, f);
-    std::fclose(f);
-    return static_cast<uint32_t>(n);
-}
-
 std::string ramLog() {
     uint32_t size = 0;
     const char* text = diag_getRamLog(&size);
@@ -54,7 +44,7 @@ class Handler : public ::testing::Test {
 protected:
     void SetUp() override {
         paths_setRoot(root.path().c_str());
-        logFile = root.file("qmt.log");
+        touchui_test::setLogFile(root.file("qmt.log"));
         msTicker = 1000;
         secondsTicker = 100;
         completions = 0;
@@ -244,7 +234,7 @@ TEST_F(Handler, AnOverflowedCommandIsAcceptedAndDroppedOnTheNextPass) {
 TEST_F(Handler, ControllerThatNeverAnswersEndsTheProgram) {
     EXPECT_EXIT(
         {
-            diag_startLoggingToRam(fileWriter, nullptr);
+            diag_startLoggingToRam(touchui_test::fileLogWriter, nullptr);
             start();
             queueStop();
             for (int second = 0; second < 20; second++) {
@@ -268,7 +258,7 @@ TEST_F(Handler, ControllerThatNeverAnswersEndsTheProgram) {
 TEST_F(Handler, RefusingCoprocessorEndsTheProgramToo) {
     EXPECT_EXIT(
         {
-            diag_startLoggingToRam(fileWriter, nullptr);
+            diag_startLoggingToRam(touchui_test::fileLogWriter, nullptr);
             copro.messageAck = 0;
             start();
             queueStop();
@@ -324,7 +314,7 @@ TEST_F(Handler, TransportTimeoutWhileIdleOnlyClearsTheQueue) {
 TEST_F(Handler, TransportTimeoutWhileBusyEndsTheProgram) {
     EXPECT_EXIT(
         {
-            diag_startLoggingToRam(fileWriter, nullptr);
+            diag_startLoggingToRam(touchui_test::fileLogWriter, nullptr);
             start();
             remote_setCommunicationTimeOut(5);
             queueStop();

@@ -1,6 +1,7 @@
 // The recipe button and the canister, drawn into a headless frame from
 // synthetic images.
 #include "viewTestSupport.h"
+#include "support/log_capture.h"
 
 #include "font/font.h"
 #include "graphics/bitmap.h"
@@ -222,6 +223,14 @@ TEST_F(RecipeButton, TitleAndPricePlacesAndTheTitleKeepsItsFirstColour) {
     EXPECT_TRUE(near(priceTop, titleTop, 5)) << priceTop << " " << titleTop;
     viewRecipeSetPrice(&view, nullptr);
     EXPECT_EQ(child.renderedPrice, nullptr);
+    draw();
+    EXPECT_EQ(firstRowWith(100, 229, 240, 330, 8), titleTop);
+
+    // A blank price is no price, and no failure.
+    viewRecipeSetPrice(&view, "1.20");
+    viewRecipeSetPrice(&view, " ");
+    EXPECT_EQ(child.renderedPrice, nullptr);
+    EXPECT_FALSE(tavro_test::loggedContaining("couldn't set recipe price")) << tavro_test::logText();
     draw();
     EXPECT_EQ(firstRowWith(100, 229, 240, 330, 8), titleTop);
 }

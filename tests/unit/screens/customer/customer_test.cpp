@@ -758,18 +758,41 @@ TEST_F(Customer, KeyRecipesAndPinBranches) {
     EXPECT_EQ(f.releaseStarts, 2);
 }
 
-TEST_F(Customer, PricesFollowTheReleaseAndThePolicy) {
-    recipe_t* r = addRecipe(1, 1);
+TEST_F(Customer, PricesOfAllPagesFollowTheReleaseAndThePolicy) {
+    addRecipe(1, 1);
+    recipe_t* far = addRecipe(2, 20);  // large icons: page 5 of 5
+    recipe_t* key = addRecipe(3, 2);
+    key->Function = 1;
+    recipe_t* jug = addRecipe(4, 3);
+    jug->Multicup = 5;
+    jug->RecipeKeyFunction = 0;
+    mdu.ShowLargeRecipeIcons = 1;
     f.mustPay = false;
     createRecipeScreen();
-    T_VIEW* button = userscreen_getRecipeButtonView(0, false);
-    T_RECIPE_BUTTON_VIEW* child = static_cast<T_RECIPE_BUTTON_VIEW*>(button->childData);
-    EXPECT_EQ(child->renderedPrice, nullptr);
+    EXPECT_EQ(static_cast<T_PAGER_VIEW*>(recipeScreen_pagerView()->childData)->noOfPages, 5);
+    auto price = [](uint8_t index) {
+        return static_cast<T_RECIPE_BUTTON_VIEW*>(userscreen_getRecipeButtonView(index, true)->childData)
+            ->renderedPrice;
+    };
+    EXPECT_EQ(price(0), nullptr);
+    EXPECT_EQ(price(19), nullptr);
     f.mustPay = true;
     EXPECT_TRUE(pass(0));
-    EXPECT_NE(child->renderedPrice, nullptr);
+    EXPECT_NE(price(0), nullptr);
+    EXPECT_NE(price(19), nullptr);
+    // Key and jug-without-price recipes get the blank price " " (which
+    // renders no bitmap), never a number.
+    EXPECT_EQ(price(1), nullptr);
+    EXPECT_EQ(price(2), nullptr);
     EXPECT_FALSE(pass(0));
-    (void)r;
+    // The low policy: rendered again.
+    rec_set16(far->PriceLowNormal, 80);
+    f.low = true;
+    EXPECT_TRUE(pass(0));
+    EXPECT_FALSE(pass(0));
+    f.mustPay = false;
+    EXPECT_TRUE(pass(0));
+    EXPECT_EQ(price(19), nullptr);
 }
 
 // ---------------------------------------------------------------- eco

@@ -323,13 +323,19 @@ TEST_F(StateScreens, DripTrayLeavesOnANewFailureAndTheScreenBelowRoutesAgain) {
 }
 
 TEST_F(StateScreens, MustCleanHoldOffOnlyWhenTheDoorWasOpenAtCreation) {
-    // Door closed: the cleared failure leads straight back.
+    // Door closed: the screen stays while the clean is still required, even
+    // with the failure cleared (the recipe screen routes by the flag), and
+    // leads straight back once it is not.
     setFlag(71, true);
     failure(71);
     ASSERT_STREQ(active(), "mustCleanRinse screen");
     status().failureValue = NO_FAILURE;
+    passes(3);
+    EXPECT_STREQ(active(), "mustCleanRinse screen");
+    setFlag(71, false);
     pass();
     EXPECT_STREQ(active(), "home");
+    setFlag(71, true);
 
     // Door open at creation: 4500 ms of nothing, then the operator screen.
     setFlag(69, true);
