@@ -9,20 +9,28 @@
 
 namespace {
 
-// Chunks that may appear once only, counted to skip files the two readers
-// may interpret differently (libpng ignores a repeated tRNS).
-bool hasRepeatedChunks(const uint8_t* d, size_t n)
+// Files the two readers may interpret differently: chunks that may appear
+// once only (libpng ignores a repeated tRNS), and a palette tRNS longer than
+// the palette (libpng drops such a tRNS; ours gives each byte to its entry).
+bool readersMayDiffer(const uint8_t* d, size_t n)
 {
     int plte = 0, trns = 0;
+    uint32_t plteLength = 0, trnsLength = 0;
     size_t pos = 8;
     while (pos + 12 <= n) {
         const uint32_t len = (uint32_t(d[pos]) << 24) | (uint32_t(d[pos + 1]) << 16) | (uint32_t(d[pos + 2]) << 8) | d[pos + 3];
-        if (memcmp(d + pos + 4, "PLTE", 4) == 0) plte++;
-        if (memcmp(d + pos + 4, "tRNS", 4) == 0) trns++;
+        if (memcmp(d + pos + 4, "PLTE", 4) == 0) {
+            plte++;
+            plteLength = len;
+        }
+        if (memcmp(d + pos + 4, "tRNS", 4) == 0) {
+            trns++;
+            trnsLength = len;
+        }
         if (len > n - pos - 12) break;
         pos += 12 + len;
     }
-    return plte > 1 || trns > 1;
+    return plte > 1 || trns > 1 || (plte == 1 && trns == 1 && trnsLength > plteLength / 3);
 }
 
 } // namespace
@@ -38,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (blocking.ok != stepwise.ok || blocking.pixels != stepwise.pixels || blocking.palette != stepwise.palette) {
         abort();
     }
-    if (blocking.ok && !hasRepeatedChunks(file, size)) {
+    if (blocking.ok && !readersMayDiffer(file, size)) {
         const pngref::Decoded ref = pngref::readPng(file, size);
         if (ref.ok) {
             bool same = ref.width == blocking.width && ref.height == blocking.height;
