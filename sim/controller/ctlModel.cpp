@@ -213,6 +213,7 @@ void Model::startApplication()
     brew_ = BREW_IDLE;
     brewCancelled_ = false;
     pay_ = PAY_IDLE;
+    vendPaid_ = false;
     functions_.force(now_, RFU_NONE, RFS_NONE, 0);
     traceLine("note application started");
 }
@@ -222,6 +223,7 @@ void Model::fallBackToBootloader()
     enterBootloader();
     brew_ = BREW_IDLE;
     pay_ = PAY_IDLE;
+    vendPaid_ = false;
     functions_.force(now_, RFU_NONE, RFS_NONE, 0);
     traceLine("note fell back into the bootloader");
 }
@@ -387,6 +389,9 @@ bool Model::queueRequest(int code, const std::vector<std::string>& details, std:
         a.text(d);
     }
     queue_.push_back(a.bytes().substr(1));
+    if (code == 159) {
+        vendPaid_ = true;
+    }
     return true;
 }
 
@@ -584,6 +589,20 @@ std::string Model::bootloaderCommand(int code, const Request& r)
     return bare(2);
 }
 
+uint32_t Model::drinkPrice(uint32_t nrCups) const
+{
+    if (s_.price != 0) {
+        return s_.price;
+    }
+    if (s_.pricePolicy != 0 && s_.pricePolicy != 1) {
+        return 0;
+    }
+    const auto it = recipeParams_.find(s_.pricePolicy == 1 ? 79 : 3);
+    const int64_t one = it != recipeParams_.end() && it->second > 0 ? it->second : 0;
+    const int64_t total = one * (nrCups > 1 ? nrCups : 1);
+    return static_cast<uint32_t>(total > 65535 ? 65535 : total);
+}
+
 std::string Model::applicationCommand(int code, const Request& r)
 {
     int64_t a = 0;
@@ -688,6 +707,7 @@ std::string Model::applicationCommand(int code, const Request& r)
         brew_ = BREW_RUNNING;
         brewStart_ = now_;
         brewCancelled_ = false;
+        vendPaid_ = false;  // the vend's drink (free, or paid) is under way
         brewFrozen_ = 0;
         brewRecipe_ = std::string(r.text());
         return bare(28);
@@ -785,6 +805,8 @@ std::string Model::applicationCommand(int code, const Request& r)
             return bare(52);
         }
         pay_ = PAY_PENDING;
+        payPrice_ = vendPaid_ ? 0 : drinkPrice(static_cast<uint32_t>(a));
+        vendPaid_ = false;
         return Answer(52).integer(52).bytes();
     case 53:
         if (n != 2 || !r.integerRange(0, 0, 1, &a)) return refuse("fields");
@@ -793,8 +815,8 @@ std::string Model::applicationCommand(int code, const Request& r)
                 pay_ = PAY_CANCELLED;
             } else if (a == 1) {
                 return Answer(53).integer(0).integer(0).bytes();
-            } else if (s_.credit >= s_.price) {
-                s_.credit -= s_.price;
+            } else if (s_.credit >= payPrice_) {
+                s_.credit -= payPrice_;
                 pay_ = PAY_PAID;
             } else {
                 return Answer(53).integer(0).integer(0).bytes();
@@ -881,6 +903,7 @@ std::string Model::applicationCommand(int code, const Request& r)
         return Answer(78).integer(1).bytes();
     case 79:
         ++vendNacks_;
+        vendPaid_ = false;
         return bare(79);
     case 80: {
         if (n != 3 || !r.integerRange(0, 0, 65535, &a) || !r.integerRange(1, 0, 60, &b)) return refuse("fields");
@@ -937,6 +960,7 @@ std::vector<std::pair<std::string, std::string>> Model::status() const
     num("credit", s_.credit);
     num("tokens", s_.tokens);
     num("price", s_.price);
+    num("pay_price", payPrice_);
     static const char* const brewNames[] = {"idle", "running", "stopping", "finished"};
     add("brew", brewNames[brew_]);
     num("brew_pct", brewPercent());

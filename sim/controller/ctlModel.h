@@ -70,6 +70,8 @@ struct Settings {
     int paymentType = 3;
     int pricePolicy = 0;
     int changeLevel = 2;
+    // What a drink costs; 0: its price from the recipe parameters (3 the
+    // normal, 79 the low price policy, 0 when free), times the cups of 52.
     uint32_t price = 0;
     bool payImpossible = false;
     // A 53 with cancel 1 ends a pending payment at once (else it is noted and
@@ -148,6 +150,7 @@ public:
     bool brewCancelled() const { return brewCancelled_; }
     int brewPercent() const;
     T_PAY_STATE payState() const { return pay_; }
+    uint32_t payPrice() const { return payPrice_; }
     uint32_t count(int code) const { return counts_[code & 0xFF]; }
     uint32_t requests() const { return requests_; }
     uint32_t cached() const { return cached_; }
@@ -174,6 +177,8 @@ public:
     std::vector<std::pair<std::string, std::string>> status() const;
 
 private:
+    // What a drink of nrCups costs (the price setting, else the recipe's).
+    uint32_t drinkPrice(uint32_t nrCups) const;
     std::string execute(const uint8_t* payload, std::size_t length);
     std::string bootloaderCommand(int code, const Request& r);
     std::string applicationCommand(int code, const Request& r);
@@ -209,6 +214,8 @@ private:
     std::string brewRecipe_;
     // payment
     T_PAY_STATE pay_ = PAY_IDLE;
+    uint32_t payPrice_ = 0;  // the price of the payment under way
+    bool vendPaid_ = false;  // a remote vend was asked: its drink is paid
     // requests
     std::deque<std::string> queue_;
     int jsonId_ = 0;

@@ -153,5 +153,5 @@ uint16_t blend_secondPicture(const recipe_t* second) {
 }
 
 const screen_callback_s screen_blend_callback = {
-    "blend screen", blendCreate, nullptr, blendHandler, nullptr, userscreen_drawLowerBar,
+    "blend screen", blendCreate, drinkScreens_restorePlaces, blendHandler, nullptr, userscreen_drawLowerBar,
 };

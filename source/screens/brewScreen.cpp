@@ -177,7 +177,7 @@ void brewAfterDraw() {
 }  // namespace
 
 const screen_callback_s screen_brew_callback = {
-    "brew screen", brewCreate, nullptr, brewHandler, brewDraw, brewAfterDraw,
+    "brew screen", brewCreate, drinkScreens_restorePlaces, brewHandler, brewDraw, brewAfterDraw,
 };
 
 T_PREPARE_STATES brewScreen_state() { return state; }
@@ -193,7 +193,35 @@ int16_t drinkScreens_text(T_DRINK_TEXT* text) {
     return text->index;
 }
 
+namespace {
+
+// The shared views these screens move, with their own places: the other
+// customer screens expect them there.
+struct T_PLACED_VIEW {
+    T_VIEW* view;
+    int16_t x;
+    int16_t y;
+};
+T_PLACED_VIEW placedViews[4] = {};
+uint8_t placedCount = 0;
+
+}  // namespace
+
 void drinkScreens_place(T_VIEW* view, int16_t x, int16_t y) {
+    bool known = false;
+    for (uint8_t i = 0; i < placedCount; ++i) {
+        known = known || placedViews[i].view == view;
+    }
+    if (!known && placedCount < sizeof placedViews / sizeof placedViews[0]) {
+        placedViews[placedCount++] = {view, view->marginX, view->marginY};
+    }
     view->marginX = x;
     view->marginY = y;
+}
+
+void drinkScreens_restorePlaces() {
+    for (uint8_t i = 0; i < placedCount; ++i) {
+        placedViews[i].view->marginX = placedViews[i].x;
+        placedViews[i].view->marginY = placedViews[i].y;
+    }
 }

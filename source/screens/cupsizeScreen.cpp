@@ -164,5 +164,5 @@ bool cupsizeHandler(uint16_t, int32_t* idle) {
 }  // namespace
 
 const screen_callback_s screen_cupsize_callback = {
-    "cupsize screen", cupsizeCreate, nullptr, cupsizeHandler, nullptr, userscreen_drawLowerBar,
+    "cupsize screen", cupsizeCreate, drinkScreens_restorePlaces, cupsizeHandler, nullptr, userscreen_drawLowerBar,
 };

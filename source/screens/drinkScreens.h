@@ -82,8 +82,11 @@ struct T_DRINK_TEXT {
 };
 int16_t drinkScreens_text(T_DRINK_TEXT* text);
 
-// Moves a shared view (margins only).
+// Moves a shared view (margins only); its own place is kept.
 void drinkScreens_place(T_VIEW* view, int16_t x, int16_t y);
+// Puts the moved shared views back (each screen's onDestroy): the recipe
+// screen and the other customer screens find them where they left them.
+void drinkScreens_restorePlaces();
 
 // ---- Screen parts (tests and diagnostics)
 

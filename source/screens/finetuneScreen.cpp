@@ -501,6 +501,7 @@ void finetuneDestroy() {
     }
     pushAndHoldBrewing = false;
     held = false;
+    drinkScreens_restorePlaces();
 }
 
 bool finetuneHandler(uint16_t now, int32_t* idle) {

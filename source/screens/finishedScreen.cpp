@@ -169,7 +169,7 @@ bool finishedHandler(uint16_t now, int32_t* idle) {
 }  // namespace
 
 const screen_callback_s screen_finished_callback = {
-    "finished screen", finishedCreate, nullptr, finishedHandler, nullptr, nullptr,
+    "finished screen", finishedCreate, drinkScreens_restorePlaces, finishedHandler, nullptr, nullptr,
 };
 
 void enter_finishedScreen(bool cancelled) {

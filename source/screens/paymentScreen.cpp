@@ -192,7 +192,7 @@ bool paymentHandler(uint16_t now, int32_t* idle) {
 }  // namespace
 
 const screen_callback_s screen_payment_callback = {
-    "payment screen", paymentCreate, nullptr, paymentHandler, nullptr, nullptr,
+    "payment screen", paymentCreate, drinkScreens_restorePlaces, paymentHandler, nullptr, nullptr,
 };
 
 void enter_paymentScreen(T_PAYMENT_STATES newState) {

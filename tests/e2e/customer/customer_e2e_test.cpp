@@ -3,32 +3,21 @@
 // sizes, HOT WATER at 11 with one). Each case is one scenario.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 #include "guiHarness.h"
-#include "support/temp_root.h"
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
 using tavro_e2e::MachineOptions;
+using tavro_e2e::sleepMs;
+using tavro_e2e::startLater;
 
 namespace {
 
 constexpr uint32_t PRICE_COLOUR = 0xE27E3E;
 constexpr uint32_t PLACEHOLDER_RED = 0xFF1F1F;
 constexpr uint32_t UNTESTED_BORDER = 0xEC3737;
-constexpr int RECIPE_SCREEN_MS = 40000;
-
-MachineOptions later() {
-    MachineOptions o;
-    o.startNow = false;
-    return o;
-}
-
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Large icons: 4 a page, x centres 150 / 450, picture tops 117 + 423 row,
 // pictures about 260 x 250, price lines 275 below the top.
@@ -41,20 +30,26 @@ const LargeButton PAGE1_LARGE[4] = {{150, 117}, {450, 117}, {150, 540}, {450, 54
 int smallX(int position) { return ((position - 1) % 2 == 0) ? 170 : 430; }
 int smallCentreY(int position) { return 147 + 65 + 199 * (((position - 1) % 8) / 2); }
 
-void startAtRecipeScreen(Machine& m) {
-    m.start();
-    ASSERT_TRUE(m.waitForScreen("recipe screen", RECIPE_SCREEN_MS));
-    ASSERT_TRUE(m.waitForLine("OnCreate recipe screen finished", 5000));
-    sleepMs(700);
+// machine-sim's backlight once the coprocessor's fade (3 % every 54 ms) has
+// reached value, or the last one read after 3 s.
+std::string backlightReaching(Machine& m, int value) {
+    const std::string wanted = "ok " + std::to_string(value);
+    std::string now;
+    for (int i = 0; i < 30; i++) {
+        now = m.sim("get backlight");
+        if (now == wanted) break;
+        sleepMs(100);
+    }
+    return now;
 }
 
 // Back to the recipe screen from any customer screen: eco and out again.
 void backThroughEco(Machine& m) {
     size_t mark = m.mark();
-    EXPECT_EQ(m.sim("mode 4").rfind("ok", 0), 0u);
+    EXPECT_TRUE(m.control("mode 4"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate eco screen", 8000));
     mark = m.mark();
-    EXPECT_EQ(m.sim("mode 1").rfind("ok", 0), 0u);
+    EXPECT_TRUE(m.control("mode 1"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 8000));
     sleepMs(700);
 }
@@ -64,11 +59,10 @@ void backThroughEco(Machine& m) {
 // Prices on, large icons: buttons with pictures and prices, the untested
 // border, no placeholder; a short swipe glides back, a long one turns.
 TEST(CustomerE2e, RecipeScreenShowsPricesAndSwipesPages) {
-    Machine m(later());
-    ASSERT_TRUE(m.setUserSetting("FreeDispense", "0"));
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ShowLargeRecipeIcons", "1"));
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "200"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
 
     Image page1 = m.screenshot("recipe-page1");
     ASSERT_TRUE(page1.valid());
@@ -92,10 +86,10 @@ TEST(CustomerE2e, RecipeScreenShowsPricesAndSwipesPages) {
     EXPECT_TRUE(m.waitForLineSince(mark, "swiped pager 2/4", 5000));
 }
 
-// Small icons (free vend): each kind of recipe leads where its data says.
+// Small icons (prices shown): each kind of recipe leads where its data says.
 TEST(CustomerE2e, TappingRecipesSelectsThemByTheirData) {
-    Machine m(later());
-    startAtRecipeScreen(m);
+    Machine m(startLater());
+    m.startAtRecipeScreen();
 
     // COFFEE (Id 100, three cup sizes) -> cup size.
     size_t mark = m.mark();
@@ -123,10 +117,10 @@ TEST(CustomerE2e, TappingRecipesSelectsThemByTheirData) {
 
 // The screensaver after its time, and back on a tap.
 TEST(CustomerE2e, ScreensaverComesAfterItsTimeAndLeavesOnATap) {
-    Machine m(later());
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "3"));
     ASSERT_TRUE(m.setUserSetting("ScreensaverType", "1"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     size_t mark = m.mark();
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate screensaver", 8000));
     sleepMs(800);
@@ -139,12 +133,12 @@ TEST(CustomerE2e, ScreensaverComesAfterItsTimeAndLeavesOnATap) {
 
 // The analogue clock: case, numbers and dial with the hands over them.
 TEST(CustomerE2e, ClockScreensaverShowsTheClock) {
-    Machine m(later());
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "2"));
     ASSERT_TRUE(m.setUserSetting("ScreensaverType", "3"));
     // Case style 2, numbers style 1, dial on (4 bits each from bit 0).
     ASSERT_TRUE(m.setUserSetting("clockScreenSaverOptions", std::to_string(0x0112)));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     size_t mark = m.mark();
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate screensaver", 8000));
     sleepMs(1000);
@@ -156,38 +150,39 @@ TEST(CustomerE2e, ClockScreensaverShowsTheClock) {
 // Eco as the controller reports the mode: the eco backlight, and a tap
 // after the finger was off asks the controller to leave (73).
 TEST(CustomerE2e, EcoFollowsTheMachineMode) {
-    Machine m(later());
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "200"));
-    ASSERT_TRUE(m.setUserSetting("EcoBacklightOn", "1"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
 
     size_t mark = m.mark();
     m.sim("mode 4");
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate eco screen", 8000));
     sleepMs(800);
-    // EcoBacklightPwm of the sample machine record.
-    EXPECT_EQ(m.sim("get backlight"), "ok 30");
-    const std::string before = m.sim("get count.73");
+    // EcoBacklightPwm of the sample machine record (eco backlight on).
+    EXPECT_EQ(backlightReaching(m, 30), "ok 30");
+    const int before = m.simCount(73);
     m.tap(300, 500);
-    sleepMs(1500);
-    EXPECT_NE(m.sim("get count.73"), before);
+    EXPECT_GT(m.waitSimCount(73, before + 1, 3000), before);
     m.sim("mode 1");
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 8000));
 }
 
 // Standby (a tap opens the PIN entry) and blocked (taps do nothing).
 TEST(CustomerE2e, StandbyAndBlockedFollowTheMachineMode) {
-    Machine m(later());
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "200"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
 
     size_t mark = m.mark();
     m.sim("mode 2");
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate standby screen", 8000));
     sleepMs(800);
+    // StandbyBacklightPwm of the sample machine record (eco backlight on).
+    EXPECT_EQ(backlightReaching(m, 10), "ok 10");
     size_t tapMark = m.mark();
     m.tap(300, 500);
     EXPECT_TRUE(m.waitForLineSince(tapMark, "Popups: .*(PIN|pincode)", 5000));
+    EXPECT_EQ(backlightReaching(m, 80), "ok 80");  // the normal backlight again
     m.sim("mode 1");
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 8000));
     sleepMs(700);
@@ -196,6 +191,7 @@ TEST(CustomerE2e, StandbyAndBlockedFollowTheMachineMode) {
     m.sim("mode 6");
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate blocked screen", 8000));
     sleepMs(800);
+    EXPECT_EQ(backlightReaching(m, 10), "ok 10");
     tapMark = m.mark();
     m.tap(300, 500);
     m.tap(300, 800);
@@ -208,10 +204,10 @@ TEST(CustomerE2e, StandbyAndBlockedFollowTheMachineMode) {
 // The door open (failure 69 with its flag): CLOSE DOOR, dimmed buttons, the
 // menu button, and no screensaver.
 TEST(CustomerE2e, DoorOpenDimsTheButtonsAndHoldsTheScreensaver) {
-    Machine m(later());
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "4"));
     ASSERT_TRUE(m.setUserSetting("ScreensaverType", "1"));
-    startAtRecipeScreen(m);
+    m.startAtRecipeScreen();
     Image closed = m.screenshot("door-closed");
     size_t mark = m.mark();
     m.sim("flags set 69");
@@ -233,38 +229,68 @@ TEST(CustomerE2e, DoorOpenDimsTheButtonsAndHoldsTheScreensaver) {
     EXPECT_FALSE(m.seenSince(mark, "OnCreate screensaver"));
 }
 
-// A remote vend of position 1 brews; an empty position is refused. With
-// direct choice a tap brews at once too.
-TEST(CustomerE2e, RemoteVendAndDirectChoice) {
-    Machine m(later());
+// A remote vend of position 1 brews without payment; an empty position is
+// refused.
+TEST(CustomerE2e, RemoteVendBrewsOrIsRefused) {
+    Machine m(startLater());
     ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "200"));
-    ASSERT_TRUE(m.setUserSetting("DirectChoice", "1"));
-    startAtRecipeScreen(m);
-    m.sim("brew-time 1000");
+    m.startAtRecipeScreen();
+    EXPECT_TRUE(m.control("brew-time 1000"));
     size_t mark = m.mark();
-    m.sim("async 159 1");
+    EXPECT_TRUE(m.control("async 159 1"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate brew screen", 8000));
+    EXPECT_FALSE(m.seenSince(mark, "OnCreate payment screen"));
     backThroughEco(m);
 
-    const std::string before = m.sim("get vend-nacks");
-    m.sim("async 159 7");
-    sleepMs(2000);
-    EXPECT_NE(m.sim("get vend-nacks"), before);
-
     mark = m.mark();
+    const std::string before = m.sim("get vend-nacks");
+    EXPECT_TRUE(m.control("async 159 7"));
+    sleepMs(2000);
+    const std::string afterEmpty = m.sim("get vend-nacks");
+    EXPECT_NE(afterEmpty, before);
+    // A position beyond the 24 buttons is refused as well.
+    EXPECT_TRUE(m.control("async 159 255"));
+    sleepMs(2000);
+    EXPECT_NE(m.sim("get vend-nacks"), afterEmpty);
+    EXPECT_FALSE(m.seenSince(mark, "OnCreate brew screen"));
+}
+
+// Direct choice: a tap goes to the payment while the drink must be paid, and
+// brews at once when the controller makes it free.
+TEST(CustomerE2e, DirectChoicePaysOrBrewsAtOnce) {
+    Machine m(startLater());
+    ASSERT_TRUE(m.setUserSetting("ScreensaverActivationTime", "200"));
+    ASSERT_TRUE(m.setUserSetting("DirectChoice", "1"));
+    m.startAtRecipeScreen();
+    EXPECT_TRUE(m.control("brew-time 1000"));
+
+    // The controller's free vend: no payment, the brew at once.
+    EXPECT_TRUE(m.control("price-policy 2"));
+    sleepMs(1000);
+    size_t mark = m.mark();
     m.tap(smallX(1), smallCentreY(1));
     EXPECT_TRUE(m.waitForLineSince(mark, "Selected recipe no 100", 5000));
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate brew screen", 5000));
+    EXPECT_FALSE(m.seenSince(mark, "OnCreate payment screen"));
+    backThroughEco(m);
+
+    // Prices shown (free vend off, normal policy): the drink is paid first.
+    EXPECT_TRUE(m.control("price-policy 0"));
+    sleepMs(1000);
+    mark = m.mark();
+    m.tap(smallX(1), smallCentreY(1));
+    EXPECT_TRUE(m.waitForLineSince(mark, "Selected recipe no 100", 5000));
+    EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate payment screen", 5000));
+    EXPECT_FALSE(m.seenSince(mark, "OnCreate brew screen"));
 }
 
 // The duo sample (63BBD001, blend choice on): COFFEE has the blend
 // counterpart DECAF -> the blend screen.
 TEST(CustomerE2e, RecipeWithABlendCounterpartOpensTheBlendScreen) {
-    const std::string duo = tavro_test::buildDir() + "/sample/duo/QMT.rom";
-    if (!std::filesystem::exists(duo)) GTEST_SKIP() << "no duo sample image";
-    Machine m(later());
-    std::filesystem::copy_file(duo, m.image(), std::filesystem::copy_options::overwrite_existing);
-    startAtRecipeScreen(m);
+    MachineOptions duo;
+    duo.duoImage = true;
+    Machine m(startLater(duo));
+    m.startAtRecipeScreen();
     size_t mark = m.mark();
     m.tap(smallX(1), smallCentreY(1));
     EXPECT_TRUE(m.waitForLineSince(mark, "Selected recipe no 100", 5000));

@@ -34,7 +34,7 @@ constexpr int MARK_X = 225, MARK_Y = 300, MARK_SIZE = 150;
 
 // Started by each case after its settings, with the Remote module's notices
 // on: the brew and payment services log their steps as those.
-const MachineOptions kLater = {.startNow = false, .log = tavro_e2e::LogSettings::RemoteNotices};
+const MachineOptions kLater = tavro_e2e::startLater({.log = tavro_e2e::LogSettings::RemoteNotices});
 
 // Pixels of the ring in its tint.
 int ringPixels(const Image& img) { return img.countNear(RING_X, RING_Y, RING_SIZE, RING_SIZE, RING_TINT, 40); }
@@ -106,8 +106,8 @@ TEST(DrinksE2e, FreeVendBrewsWithAGrowingRingAndFinishes) {
     Machine m(kLater);
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "0"));
     m.startAtRecipeScreen();
-    m.sim("price-policy 2");
-    m.sim("brew-time 5000");
+    EXPECT_TRUE(m.control("price-policy 2"));
+    EXPECT_TRUE(m.control("brew-time 5000"));
     sleepMs(600);
     const size_t start = m.mark();
     startFreeBrew(m, true);
@@ -135,8 +135,8 @@ TEST(DrinksE2e, PaidWithCoinsThenACancelledPayment) {
     Machine m(kLater);
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "0"));
     m.startAtRecipeScreen();
-    m.sim("brew-time 2000");
-    m.sim("price 120");
+    EXPECT_TRUE(m.control("brew-time 2000"));
+    EXPECT_TRUE(m.control("price 120"));
     size_t mark = m.mark();
     toFineTune(m);
     m.tap(START_X, START_Y);
@@ -145,7 +145,7 @@ TEST(DrinksE2e, PaidWithCoinsThenACancelledPayment) {
     const Image payment = m.screenshot("payment");
     EXPECT_GT(payment.notBlank(150, 420, 300, 260), 0.05) << "the payment picture";
     EXPECT_EQ(reddish(payment, 225, 475, 150, 150), 0) << "no cancelled mark yet";
-    m.sim("coins 120");
+    EXPECT_TRUE(m.control("coins 120"));
     ASSERT_TRUE(m.waitForLineSince(mark, "Payment successful", 8000));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate brew screen", 8000));
     ASSERT_TRUE(m.waitForLineSince(mark, "Starting brew", 8000));
@@ -181,9 +181,9 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "1"));
     ASSERT_TRUE(m.setUserSetting("IoCupSensors", "1"));
     m.startAtRecipeScreen();
-    m.sim("brew-time 8000");
-    m.sim("cups jumper on");
-    m.sim("cups left");
+    EXPECT_TRUE(m.control("brew-time 8000"));
+    EXPECT_TRUE(m.control("cups jumper on"));
+    EXPECT_TRUE(m.control("cups left"));
     sleepMs(1500);
     size_t mark = m.mark();
     startFreeBrew(m);
@@ -195,15 +195,15 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
     const Image stopped = m.screenshot("stopped");
     EXPECT_GT(reddish(stopped, MARK_X, MARK_Y, MARK_SIZE, MARK_SIZE), 500) << "the cancelled mark";
     EXPECT_EQ(m.waitSimCount(29, 1, 3000), 1);
-    m.sim("cups none");
+    EXPECT_TRUE(m.control("cups none"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 20000));
 
-    m.sim("cups left");
+    EXPECT_TRUE(m.control("cups left"));
     sleepMs(1500);
     mark = m.mark();
     startFreeBrew(m);
     sleepMs(1500);
-    m.sim("cups none");
+    EXPECT_TRUE(m.control("cups none"));
     ASSERT_TRUE(m.waitForLineSince(mark, "Stop brew", 5000));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate finished screen", 8000));
     sleepMs(500);
@@ -214,8 +214,8 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
 
     // A good drink with the cup sensors: the finished screen waits for the
     // cup to be taken away, however long that takes.
-    m.sim("brew-time 2000");
-    m.sim("cups left");
+    EXPECT_TRUE(m.control("brew-time 2000"));
+    EXPECT_TRUE(m.control("cups left"));
     sleepMs(1500);
     mark = m.mark();
     startFreeBrew(m);
@@ -224,20 +224,21 @@ TEST(DrinksE2e, CupSensorsStopCupRemovalAndWaitingForTheCup) {
     EXPECT_FALSE(m.seenSince(mark, "OnCreate recipe screen")) << "no time-out while the cup stands";
     const Image ready = m.screenshot("ready");
     EXPECT_EQ(reddish(ready, MARK_X, MARK_Y, MARK_SIZE, MARK_SIZE), 0) << "not cancelled";
-    m.sim("cups none");
+    EXPECT_TRUE(m.control("cups none"));
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate recipe screen", 5000));
 }
 
 // The door opened during the brew: the door-open screen.
 TEST(DrinksE2e, DoorOpenDuringTheBrew) {
     Machine m(kLater);
+    ASSERT_TRUE(m.setUserSetting("FreeDispense", "1"));
     m.startAtRecipeScreen();
-    m.sim("brew-time 8000");
+    EXPECT_TRUE(m.control("brew-time 8000"));
     const size_t mark = m.mark();
     startFreeBrew(m);
     sleepMs(800);
-    m.sim("flags set 69");
-    m.sim("failure 69");
+    EXPECT_TRUE(m.control("flags set 69"));
+    EXPECT_TRUE(m.control("failure 69"));
     EXPECT_TRUE(m.waitForLineSince(mark, "OnCreate doorOpen screen", 8000));
     m.screenshot("door-open");
 }
@@ -249,7 +250,7 @@ TEST(DrinksE2e, PushAndHoldBrewsWhileHeld) {
     // A drink that needs no payment.
     ASSERT_TRUE(m.setUserSetting("FreeDispense", "1"));
     m.startAtRecipeScreen();
-    m.sim("brew-time 20000");
+    EXPECT_TRUE(m.control("brew-time 20000"));
     size_t mark = m.mark();
     m.drag(450, 700, 300, 700);
     ASSERT_TRUE(m.waitForLineSince(mark, "swiped pager 2/2", 5000));
@@ -282,9 +283,9 @@ TEST(DrinksE2e, PushAndHoldBrewsWhileHeld) {
 TEST(DrinksE2e, RemoteVendGoesStraightToTheBrewScreen) {
     Machine m(kLater);
     m.startAtRecipeScreen();
-    m.sim("brew-time 2000");
+    EXPECT_TRUE(m.control("brew-time 2000"));
     const size_t mark = m.mark();
-    m.sim("async 159 5");
+    EXPECT_TRUE(m.control("async 159 5"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate brew screen", 8000));
     EXPECT_TRUE(m.waitForLineSince(mark, "Starting brew", 8000));
     EXPECT_FALSE(m.seenSince(mark, "OnCreate cupsize screen"));

@@ -5,14 +5,13 @@
 // application leaves touchui on the internal error screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "guiHarness.h"
 
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
+using tavro_e2e::sleepMs;
 
 namespace {
 
@@ -20,11 +19,6 @@ constexpr uint32_t ERROR_FRAME = 0xC13030;
 // The error screen's reset button (x 150..449, y 480..579).
 constexpr int RESET_X = 300;
 constexpr int RESET_Y = 530;
-
-void toRecipeScreen(Machine& m) {
-    ASSERT_TRUE(m.waitForScreen("startup screen", 20000));
-    ASSERT_TRUE(m.waitForScreen("recipe screen", 20000));
-}
 
 // The left and right edges and the button row in the frame colour.
 bool framed(const Image& shot, uint32_t colour) {
@@ -35,8 +29,7 @@ bool framed(const Image& shot, uint32_t colour) {
 }  // namespace
 
 TEST(StateScreensE2e, AControllerWithoutApplicationLeavesTheInternalErrorScreenUp) {
-    Machine m(tavro_e2e::startLater());
-    m.start();
+    Machine m;
     EXPECT_TRUE(m.control("no-app"));
     ASSERT_TRUE(m.waitForScreen("internal error screen", 30000));
     const size_t mark = m.mark();
@@ -45,14 +38,14 @@ TEST(StateScreensE2e, AControllerWithoutApplicationLeavesTheInternalErrorScreenU
     // The instruction bar carries the text, the QR code lies below.
     EXPECT_GT(shot.notBlank(20, 20, 560, 150), 0.01);
     EXPECT_GT(shot.countNear(200, 720, 200, 200, 0xFFFFFF, 40), 1000);
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    sleepMs(10000);
     EXPECT_TRUE(m.touchuiAlive());
     for (const std::string& s : m.screensSince(mark)) EXPECT_EQ(s.rfind("internal error screen", 0), 0u) << s;
 }
 
 TEST(StateScreensE2e, ErrorAtTheFirstAttemptIsResetThroughTheDoorAndTheButton) {
-    Machine m;
-    ASSERT_NO_FATAL_FAILURE(toRecipeScreen(m));
+    Machine m(tavro_e2e::startLater());
+    ASSERT_NO_FATAL_FAILURE(m.startAtRecipeScreen());
     size_t mark = m.mark();
     EXPECT_TRUE(m.control("failure 6"));
     ASSERT_TRUE(m.waitForLineSince(mark, "OnCreate error screen$", 5000));
@@ -61,18 +54,18 @@ TEST(StateScreensE2e, ErrorAtTheFirstAttemptIsResetThroughTheDoorAndTheButton) {
     EXPECT_TRUE(framed(shot, ERROR_FRAME));
     // Door closed: the button is there but does nothing.
     m.tap(RESET_X, RESET_Y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sleepMs(500);
     EXPECT_TRUE(m.touchuiAlive());
     EXPECT_TRUE(m.control("flags set 69"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    sleepMs(600);
     m.expectExit();
     m.tap(RESET_X, RESET_Y);
     EXPECT_EQ(m.exitStatus(5000), 0);
 }
 
 TEST(StateScreensE2e, WarningsAndInformationComeAndGo) {
-    Machine m;
-    ASSERT_NO_FATAL_FAILURE(toRecipeScreen(m));
+    Machine m(tavro_e2e::startLater());
+    ASSERT_NO_FATAL_FAILURE(m.startAtRecipeScreen());
     struct Step {
         const char* flag;  // flag set with the failure, or null
         const char* failure;

@@ -7,7 +7,6 @@
 
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "guiHarness.h"
@@ -16,6 +15,7 @@
 using tavro_e2e::Image;
 using tavro_e2e::Machine;
 using tavro_e2e::MachineOptions;
+using tavro_e2e::sleepMs;
 
 namespace {
 
@@ -55,7 +55,7 @@ void walkToTheRecipeScreen(Machine& m, bool watchdogReset) {
         1500);
     ASSERT_TRUE(first.valid());
     EXPECT_GT(first.notBlank(kStartupText.x, kStartupText.y, kStartupText.w, kStartupText.h), 0.01);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sleepMs(300);
     Image second = m.screenshot("startup");
     ASSERT_TRUE(second.valid());
     EXPECT_GT(crop(first, kStartupRing).differingPixels(crop(second, kStartupRing)), 50) << "the ring stands still";
@@ -109,7 +109,7 @@ TEST(UpdateE2e, AMissingBundleStopsWithTheFailureInRed) {
     EXPECT_GT(shot.countNear(0, 690, 600, 120, 0xFF0000, 60), 100);
     // The version row stays white above it.
     EXPECT_GT(shot.countNear(0, 170, 600, 40, 0xFFFFFF, 40), 100);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    sleepMs(3000);
     EXPECT_TRUE(m.touchuiAlive());
     EXPECT_FALSE(m.seenSince(0, "OnCreate startup screen"));
     EXPECT_EQ(applicationStarts(m), 0);

@@ -375,8 +375,48 @@ TEST_F(BrewSim, ARemoteVendOfAPricedRecipeIsPaidBeforeItBrews) {
     EXPECT_FALSE(remote_brewCancelled());
     EXPECT_EQ(remote_paymentState(), REMOTE_PAYMENT_SUCCESSFUL);
     EXPECT_EQ(drinkRequests(sim), (std::vector<int>{26, 26, 26, 26, 27, 52, 53, 28, 30}));
-    EXPECT_EQ(sim.control("get credit"), "ok 0");
+    // The controller that asked for the vend answers the payment: paid at
+    // once, the customer's credit untouched.
+    EXPECT_EQ(sim.control("get credit"), "ok 150");
     EXPECT_EQ(sim.control("get vend-nacks"), "ok 0");
+}
+
+// A remote vend of a free drink does not pay the next customer's drink.
+TEST_F(BrewSim, AFreeRemoteVendLeavesTheNextPaymentToTheCustomer) {
+    vendRecipe = &recipe;
+    remote_setRemoteVendRequestHandler(vendHandler);
+    ASSERT_EQ(sim.control("async 159 3").rfind("ok", 0), 0u);
+    ASSERT_TRUE(stack.runUntil([] { return vendedPosition == 3; }, 5s)) << log();
+    ASSERT_TRUE(runToFinished()) << log();
+    EXPECT_EQ(requestCount(sim, 52), 0);
+    paidDrink = true;
+    remote_initPayment();
+    remote_startBrewSequence(&recipe);
+    ASSERT_TRUE(stack.runUntilLogged("Payment possible -> check status", 5s)) << log();
+    stack.runFor(700ms);
+    EXPECT_EQ(remote_paymentState(), REMOTE_PAYMENT_PENDING) << "no credit, price 150";
+    EXPECT_EQ(requestCount(sim, 28), 1);
+}
+
+// A controller without a price of its own asks the price the recipe
+// parameters gave it (here the normal price of the normal size).
+TEST_F(BrewSim, APaymentAsksTheRecipesPriceFromItsParameters) {
+    paidDrink = true;
+    ASSERT_EQ(sim.control("price 0").rfind("ok", 0), 0u);
+    rec_set16(recipe.PriceHighNormal, 120);
+    remote_initPayment();
+    remote_startBrewSequence(&recipe);
+    ASSERT_TRUE(stack.runUntilLogged("Payment possible -> check status", 5s)) << log();
+    EXPECT_EQ(sim.control("get pay_price"), "ok 120");
+    EXPECT_EQ(sim.control("coins 100").rfind("ok", 0), 0u);
+    stack.runFor(700ms);
+    EXPECT_EQ(remote_paymentState(), REMOTE_PAYMENT_PENDING) << "100 does not pay 120";
+    EXPECT_EQ(requestCount(sim, 28), 0);
+    EXPECT_EQ(sim.control("coins 30").rfind("ok", 0), 0u);
+    ASSERT_TRUE(runToFinished()) << log();
+    EXPECT_EQ(remote_paymentState(), REMOTE_PAYMENT_SUCCESSFUL);
+    EXPECT_EQ(requestCount(sim, 28), 1);
+    EXPECT_EQ(sim.control("get credit"), "ok 10");
 }
 
 TEST_F(BrewSim, AClearDuringABrewResumesTheCreditPolling) {

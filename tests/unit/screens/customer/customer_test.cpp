@@ -21,7 +21,10 @@
 #include "remote/remoteService_ready.h"
 #include "remote/remoteTypes.h"
 #include "screens/drinkScreens.h"
+#include "drv/peripherals.h"
+#include "screens/blockedScreen.h"
 #include "screens/ecoScreen.h"
+#include "screens/standbyScreen.h"
 #include "screens/popups.h"
 #include "screens/recipeScreen.h"
 #include "screens/screensaverScreen.h"
@@ -72,6 +75,7 @@ struct Fakes {
     int pinRequests = 0;
     T_PINCODE_SETTINGS pin{};
     T_PINCODE_CORRECT_CALLBACK onPin = nullptr;
+    std::string sounds;  // the samples played, one digit each
 };
 Fakes f;
 const uint8_t fakePng[4] = {1, 2, 3, 4};
@@ -146,6 +150,7 @@ bool __wrap__Z35viewImageSelectAnotherImageFromFileP6T_VIEWPKhjbh(T_VIEW*, const
     return f.imageReady;
 }
 uint16_t __wrap__Z28res_getNoOfCategoryResourcesh(uint8_t) { return f.bundleEntries; }
+void __wrap__Z10audio_playt(uint16_t sample) { f.sounds += std::to_string(sample); }
 const char* __wrap__Z13tlf_translates(int16_t index) {
     auto it = f.texts.find(index);
     return it != f.texts.end() ? it->second.c_str() : __real__Z13tlf_translates(index);
@@ -609,6 +614,27 @@ TEST_F(Customer, PageWalksBackAfterHalfTheScreensaverTime) {
     EXPECT_EQ(screens_pendingScreen(), &screen_idle_callback);
 }
 
+// A fresh entry starts at page 0, a return from a popup (no previous
+// screen) keeps the page; sound 1 only when the page really changes.
+TEST_F(Customer, PageKeptOnAPopupReturnAndSoundOnARealTurn) {
+    for (uint8_t p = 1; p <= 13; p++) {
+        if (p != 7) addRecipe(p, p);
+    }
+    createRecipeScreen();
+    T_VIEW* pager = recipeScreen_pagerView();
+    EXPECT_EQ(f.sounds, "");  // the pager's first report is no turn
+    viewpagerToPageRight(pager);
+    settlePager();
+    EXPECT_EQ(f.sounds, "1");
+    viewpagerToPageRight(pager);  // already the last page
+    EXPECT_EQ(f.sounds, "1");
+    createRecipeScreen(nullptr);
+    EXPECT_EQ(recipeScreen_currentPage(), 1);
+    EXPECT_EQ(f.sounds, "1");
+    createRecipeScreen(&screen_update_callback);
+    EXPECT_EQ(recipeScreen_currentPage(), 0);
+}
+
 TEST_F(Customer, DoorOpenHoldsTheIdleTimeAtZero) {
     addRecipe(1, 1);
     mdu.ScreensaverActivationTime = 10;
@@ -712,9 +738,11 @@ TEST_F(Customer, KeyRecipesAndPinBranches) {
         T_VIEW* button = userscreen_getRecipeButtonView(static_cast<uint8_t>(position - 1), false);
         button->onChosen(button, position);
     };
-    // The free-vend key with neither condition: nothing.
+    // The free-vend key with neither condition: nothing but the touch sound.
+    f.sounds.clear();
     tap(1);
     EXPECT_EQ(f.pinRequests, 0);
+    EXPECT_EQ(f.sounds, "2");
     // Paying required: the free-vend PIN starts the release.
     f.mustPay = true;
     tap(1);
@@ -817,6 +845,49 @@ TEST_F(Customer, EcoLeavesOnlyOnATouchAfterTheFingerWasOff) {
     f.eco = false;
     screen_eco_callback.handler(Now(), &idle);
     EXPECT_EQ(screens_pendingScreen(), &screen_main_callback);
+}
+
+// The idle screens' backlight: the model's eco or standby value only while
+// the eco backlight setting is on, else dark; the blocked screen always at
+// the standby value; the touch on standby brings the normal backlight back.
+TEST_F(Customer, IdleScreensBacklight) {
+    struct Case {
+        const char* name;
+        const screen_callback_s* screen;
+        bool ecoBacklightOn;
+        uint8_t backlight;
+    };
+    const Case cases[] = {
+        {"eco, setting on", &screen_eco_callback, true, 30},
+        {"eco, setting off", &screen_eco_callback, false, 0},
+        {"standby, setting on", &screen_standby_callback, true, 10},
+        {"standby, setting off", &screen_standby_callback, false, 0},
+        {"blocked, setting on", &screen_blocked_callback, true, 10},
+        {"blocked, setting off", &screen_blocked_callback, false, 10},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        mda.EcoBacklightPwm = 30;
+        mda.StandbyBacklightPwm = 10;
+        mdu.BacklightPwm = 80;
+        mdu_setBacklightInEcoMode(c.ecoBacklightOn);
+        led_backlightIntensity(80);
+        uint16_t state = 1;
+        ASSERT_NE(c.screen->onCreate(&screen_main_callback, &state), nullptr) << c.name;
+        EXPECT_EQ(led_getBacklightIntensity(), c.backlight) << c.name;
+    }
+    // Standby: the finger off for a while, then a touch: normal backlight and
+    // the operator PIN, full screen, with the random digit.
+    int32_t idle = 301;
+    screen_standby_callback.handler(Now(), &idle);
+    idle = 20;
+    screen_standby_callback.handler(Now(), &idle);
+    EXPECT_EQ(led_getBacklightIntensity(), mdu_getBacklightPwm());
+    ASSERT_EQ(f.pinRequests, 1);
+    EXPECT_EQ(f.pin.level, PIN_OPERATOR);
+    EXPECT_TRUE(f.pin.addRandomNumber);
+    EXPECT_FALSE(f.pin.asPopup);
+    EXPECT_EQ(f.pin.titleTlfIndex, idx("3.12.3"));
 }
 
 // ---------------------------------------------------------------- remote vend

@@ -2,6 +2,7 @@
 // the cup sensors are fakes behind the screens' service table, the recipes
 // are built in the RAM images, and the screen manager runs headless.
 #include "viewTestSupport.h"
+#include "support/touchui_stack.h"
 
 #include "bsp/cupInputs.h"
 #include "config/mduSettings.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace view_test;
@@ -71,10 +73,6 @@ const T_VIEW* const homeViews[] = {nullptr};
 const T_VIEW* const* homeCreate(const screen_callback_s*, uint16_t*) { return homeViews; }
 const screen_callback_s homeScreen = {"home", homeCreate, nullptr, nullptr, nullptr, nullptr};
 
-void noScheduler() {}
-void noQueueDraw(GtkWidget*) {}
-GtkWidget* const fakeWidget = reinterpret_cast<GtkWidget*>(0x1000);
-
 // ---- Recipes ----------------------------------------------------------------------
 
 // Canister contents: 1 coffee, 2 sugar, 3 milk, 4 cacao, 5 soup.
@@ -108,8 +106,7 @@ void tunable(recipe_t* r, uint8_t canister) {
 struct DrinkScreens : ::testing::Test {
     HeadlessFrame frame{0xFF000000};
     TouchBuilder touch;
-    cairo_surface_t* glass = nullptr;
-    cairo_t* glassContext = nullptr;
+    std::optional<touchui_test::HeadlessScreen> glass;
 
     void SetUp() override {
         std::memset(&mdu, 0, sizeof mdu);
@@ -135,14 +132,7 @@ struct DrinkScreens : ::testing::Test {
         recipe_clearFinetuneValues();
         fake = Fake();
         drinkScreens_setServices(&fakeServices);
-        sem_init(&screenSem, 0, 1);
-        app_setRedrawScheduler(noScheduler);
-        app_setQueueDraw(noQueueDraw);
-        app_createSurfaces();
-        glass = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 1024);
-        glassContext = cairo_create(glass);
-        chr_init();
-        font_loadBuiltInFonts();
+        glass.emplace();
         SetTicker(1000);
         remote_statusRecord()->failureValue = NO_FAILURE;
         remote_statusRecord()->failureFlags = 0;
@@ -153,13 +143,9 @@ struct DrinkScreens : ::testing::Test {
     }
     void TearDown() override {
         drinkScreens_setServices(nullptr);
-        cairo_destroy(glassContext);
-        cairo_surface_destroy(glass);
+        glass.reset();
     }
-    void frameDone() {
-        draw_callback(fakeWidget, glassContext, nullptr);
-        app_queueDrawOnGtkThread();
-    }
+    void frameDone() { glass->paint(); }
     void pass(uint16_t ms = 10) {
         Tick(ms);
         screens_task();
@@ -701,3 +687,27 @@ TEST_F(DrinkScreens, FinishedWithCupSensorsWaitsForTheCupWithoutTimeOut) {
 }
 
 }  // namespace
+
+// ---- Shared views ------------------------------------------------------------------
+
+// Each screen moves the shared instruction (and allergens) text; once it is
+// left, the other customer screens find them at their own places again.
+TEST_F(DrinkScreens, LeavingPutsTheSharedTextsBack) {
+    const int16_t instructionY = userscreen_instructionView.marginY;
+    const int16_t allergensY = userscreen_allergensView.marginY;
+    recipe_t* r = addRecipe(1);
+    r->CupSizes = 3;
+    tunable(r, 0);
+    const screen_callback_s* const screens[] = {&screen_blend_callback, &screen_cupsize_callback,
+                                                &screen_finetune_callback, &screen_payment_callback,
+                                                &screen_brew_callback, &screen_finished_callback};
+    for (const screen_callback_s* screen : screens) {
+        select(r);
+        go(screen);
+        ASSERT_EQ(active(), screen->name);
+        EXPECT_NE(userscreen_instructionView.marginY, instructionY) << screen->name << " moves it";
+        go(&homeScreen);
+        EXPECT_EQ(userscreen_instructionView.marginY, instructionY) << screen->name;
+        EXPECT_EQ(userscreen_allergensView.marginY, allergensY) << screen->name;
+    }
+}

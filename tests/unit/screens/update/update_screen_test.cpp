@@ -20,6 +20,7 @@
 #include "src/mount.h"
 #include "src/paths.h"
 #include "src/serviceMoments.h"
+#include "src/translations.h"
 #include "src/updater.h"
 #include "support/temp_root.h"
 #include "views/viewProgressCircle.h"
@@ -444,6 +445,43 @@ TEST_F(UpdateScreen, VariantDefaultsAreNotifiedAfterTheStart) {
     EXPECT_EQ(updateScreen_state(), UPDATE_STATE_START_APPLICATION);
     EXPECT_TRUE(wdt_isEnabled());
     EXPECT_EQ(std::string(popups_lastMessage()), std::string("DEFAULT OF VARIANT ") + mdu_getVariantLetter() + " LOADED");
+}
+
+// The sample image carries no translations: after the controller start the
+// notification says so, once, with no message.
+TEST_F(UpdateScreen, MissingTranslationsAreNotifiedOnceAfterTheStart) {
+    Scenario s{"no translations"};
+    s.drop = {"translations"};
+    prepare(s);
+    ASSERT_TRUE(runUntil([this] { return leftUpdateScreen(); })) << LogText();
+    ASSERT_EQ(tlf_getNumberOfLanguages(), 0);
+    EXPECT_EQ(popups_requestCount(), 1u);
+    EXPECT_EQ(std::string(popups_lastTitle()), "Translations missing!^Using the default language.");
+    EXPECT_EQ(std::string(popups_lastMessage()), "");
+    EXPECT_TRUE(wdt_isEnabled());
+}
+
+// No model at all: the category text goes, the failure text says so in two
+// lines, nothing is started.
+TEST_F(UpdateScreen, NoModelHidesTheCategoryAndAsksForAnUpdate) {
+    Scenario s{"no model"};
+    s.drop = {"user.mvu", "user.rcu", "*.mdd"};
+    prepare(s);
+    ASSERT_TRUE(runUntil([] { return updateScreen_state() == UPDATE_STATE_FAILED; }));
+    runUntil([] { return false; }, 3);
+    const T_VIEW* failure = nullptr;
+    const T_VIEW* category = nullptr;
+    for (const T_VIEW* const* v = screens_activeViews(); *v != nullptr; v++) {
+        if (std::string((*v)->name) == "failure") failure = *v;
+        if (std::string((*v)->name) == "category") category = *v;
+    }
+    ASSERT_NE(failure, nullptr);
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->viewData->properties & VIEW_VISIBLE, 0);
+    EXPECT_NE(failure->viewData->properties & VIEW_VISIBLE, 0);
+    EXPECT_GE(failure->viewData->height, 2 * 24);
+    EXPECT_FALSE(wdt_isEnabled());
+    EXPECT_EQ(remote_getFlashDecision() == REMOTE_FLASH_START_APP, false);
 }
 
 // Out of memory after the update: the notification, then, with room in
