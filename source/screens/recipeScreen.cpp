@@ -36,7 +36,9 @@ namespace {
 constexpr uint8_t BUTTONS = USERSCREEN_RECIPE_BUTTONS;
 constexpr uint8_t ATTENTIONS = 5;
 constexpr int16_t ATTENTION_NOT_EVALUATED = static_cast<int16_t>(0xFFFE);
-constexpr int16_t PAGER_HEIGHT = 915;
+// Down to below the titles of the fourth row of small icons (147 + 3 x 199
+// + 149 + 28 = 921, and the title's height).
+constexpr int16_t PAGER_HEIGHT = 948;
 constexpr int16_t BOTTOM_ROW_Y = 918;   // page arrows, 80 x 80
 constexpr int16_t TOP_BUTTON_Y = 34;    // menu and refill, 80 x 80
 constexpr int16_t ATTENTION_TEXT_Y = 968;

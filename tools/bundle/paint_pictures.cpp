@@ -491,17 +491,22 @@ void drawDrinkIcon(cairo_t* cr, int w, int h, int index)
 
 void drawBackground(cairo_t* cr, int w, int h, int n)
 {
-    // Light, tintable: near-white with soft light from above and depth.
+    // The customer screens' backgrounds (1..3) are dark and warm, as the
+    // default theme's colours, so that their white texts and the white cups
+    // stand out; the machine state screens' one (4) is light: near-white
+    // with soft light from above and depth.
+    const bool dark = n < 3;
+    const double k = dark ? 0.28 : 1.0;
     cairo_pattern_t* base = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(base, 0, 0.97, 0.97, 0.97);
-    cairo_pattern_add_color_stop_rgb(base, 0.6, 0.86, 0.86, 0.86);
-    cairo_pattern_add_color_stop_rgb(base, 1, 0.62, 0.62, 0.62);
+    cairo_pattern_add_color_stop_rgb(base, 0, 0.97 * k, 0.97 * k * (dark ? 0.78 : 1), 0.97 * k * (dark ? 0.66 : 1));
+    cairo_pattern_add_color_stop_rgb(base, 0.6, 0.86 * k, 0.86 * k * (dark ? 0.76 : 1), 0.86 * k * (dark ? 0.64 : 1));
+    cairo_pattern_add_color_stop_rgb(base, 1, 0.62 * k, 0.62 * k * (dark ? 0.74 : 1), 0.62 * k * (dark ? 0.62 : 1));
     cairo_set_source(cr, base);
     cairo_paint(cr);
     cairo_pattern_destroy(base);
     const double lx[4] = {0.3, 0.7, 0.5, 0.2};
     cairo_pattern_t* light = cairo_pattern_create_radial(w * lx[n % 4], h * 0.15, 10, w * lx[n % 4], h * 0.2, h * 0.7);
-    cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, 0.9);
+    cairo_pattern_add_color_stop_rgba(light, 0, 1, 1, 1, dark ? 0.14 : 0.9);
     cairo_pattern_add_color_stop_rgba(light, 1, 1, 1, 1, 0);
     cairo_set_source(cr, light);
     cairo_paint(cr);
@@ -512,7 +517,7 @@ void drawBackground(cairo_t* cr, int w, int h, int n)
         const double y = h * (0.25 + i * 0.055);
         cairo_move_to(cr, 0, y);
         cairo_curve_to(cr, w * 0.3, y - 80 + n * 30, w * 0.6, y + 90 - n * 20, w, y - 20);
-        cairo_set_source_rgba(cr, 1, 1, 1, 0.25 - i * 0.012);
+        cairo_set_source_rgba(cr, 1, 1, 1, (0.25 - i * 0.012) * (dark ? 0.4 : 1));
         cairo_stroke(cr);
     }
     // Bokeh circles.
@@ -524,7 +529,7 @@ void drawBackground(cairo_t* cr, int w, int h, int n)
         const double y = (seed >> 8) % uint32_t(h);
         const double r = 10 + (seed >> 4) % 50;
         cairo_pattern_t* b = cairo_pattern_create_radial(x, y, 0, x, y, r);
-        cairo_pattern_add_color_stop_rgba(b, 0, 1, 1, 1, 0.35);
+        cairo_pattern_add_color_stop_rgba(b, 0, 1, 1, 1, dark ? 0.08 : 0.35);
         cairo_pattern_add_color_stop_rgba(b, 1, 1, 1, 1, 0);
         cairo_set_source(cr, b);
         cairo_arc(cr, x, y, r, 0, 2 * PI);
