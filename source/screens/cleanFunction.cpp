@@ -43,7 +43,6 @@ bool startWithFirstStep = true;
 uint8_t step = CLEAN_PRE_STEP;
 bool redraw = false;
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 
 void toggleChosen(T_VIEW*, uint8_t);
 void disclaimerChosen(T_VIEW*, uint8_t);
@@ -106,8 +105,8 @@ void showPreStep() {
     viewSetVisible(&maintenance_stepTextView, false);
     setExtrasVisible(true);
     showToggleImage();
-    viewTextSetText(&toggleTextView, textOf("4.16.16"));
-    maintenance_setInstructionText(textOf("4.16.4"), nullptr);
+    viewTextSetText(&toggleTextView, tlf_translateId("4.16.16"));
+    maintenance_setInstructionText(tlf_translateId("4.16.4"), nullptr);
     maintenance_setActionImage(MEDIA_MAINTENANCE_ACTION);
     maintenance_setNavButtonPicture(NAV_BUTTON_LEFT1, T_BUTTON_PICTURE_CLOSE);
     maintenance_setNavButtonFunctions(closeToOperator, nullptr, nullptr, forward);
@@ -118,7 +117,7 @@ void showCleanStep() {
     const T_CLEAN_STEP& s = cleanSteps[step - 1];
     viewTextSetTextFormatted(&maintenance_stepTextView, VIEW_TEXT_MAX_FORMATTED, "%d/%d", step, CLEAN_TOTAL_STEPS);
     viewSetVisible(&maintenance_stepTextView, true);
-    maintenance_setInstructionText(textOf(s.textId), nullptr);
+    maintenance_setInstructionText(tlf_translateId(s.textId), nullptr);
     maintenance_setActionImage(cleanFunction_stepImage(step, mdu_isDuoModel()));
     maintenance_setNavButtonPicture(NAV_BUTTON_LEFT1, T_BUTTON_PICTURE_BACK);
     maintenance_setNavButtonFunctions(back, nullptr, nullptr, forward);
@@ -146,7 +145,7 @@ void toggleChosen(T_VIEW*, uint8_t) {
 }
 
 void disclaimerChosen(T_VIEW*, uint8_t) {
-    popup_showNotification(textOf("4.16.15"), textOf("3.4.1"), "%s", textOf("4.16.15.1"));
+    popup_showNotification(tlf_translateId("4.16.15"), tlf_translateId("3.4.1"), "%s", tlf_translateId("4.16.15.1"));
 }
 
 const T_VIEW* const* cleanCreate(const screen_callback_s* previous, uint16_t*) {

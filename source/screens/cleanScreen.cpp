@@ -57,7 +57,7 @@ bool cleanScreenHandler(uint16_t, int32_t*) {
         if (left != remaining && left >= 0) {
             remaining = left;
             viewTextSetTextFormatted(&maintenance_progressTextView, VIEW_TEXT_MAX_FORMATTED, "%d %s",
-                                     static_cast<int>(remaining), tlf_translate(tlf_indexFromString("3.15.5")));
+                                     static_cast<int>(remaining), tlf_translateId("3.15.5"));
             viewSetProgressCircleDegrees(cleanScreen_circleDegrees(remaining, cleanTime));
             redraw = true;
         }

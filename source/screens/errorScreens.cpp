@@ -29,7 +29,6 @@ bool serviceLevel = false;
 int32_t attempt = 0;
 bool resetOffered = false;
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 
 void resetChosen(T_VIEW*, uint8_t) {
     diag_logmsg(LOG_VIEWS | LOG_NOTICE, "Reset requested on the error screen");
@@ -93,14 +92,14 @@ const T_VIEW* const* errorCreate(const screen_callback_s* previous, uint16_t*) {
     resetData.properties = 0;
     if (resetOffered) {
         diag_logmsg(LOG_VIEWS | LOG_NOTICE, "Attempt %d -> enabling reset button", static_cast<int>(attempt));
-        viewRectButtonSetText(&resetView, textOf("4.41.4"));
+        viewRectButtonSetText(&resetView, tlf_translateId("4.41.4"));
         resetData.properties = VIEW_VISIBLE;
         viewSetEnabled(&resetView, errorScreen_resetEnabled(attempt, remote_warningDoorOpenActive()));
-        viewTextSetText(&resetHintView, textOf("4.41.3"));
+        viewTextSetText(&resetHintView, tlf_translateId("4.41.3"));
         viewTextSetText(&maintenance_infoTextView, remote_getFailureText(T_ERROR_TLF_OPERATOR_INFO));
     } else {
         diag_logmsg(LOG_VIEWS | LOG_NOTICE, "Attempt %d -> no further resets possible", static_cast<int>(attempt));
-        viewTextSetText(&maintenance_infoTextView, textOf("4.41.1"));
+        viewTextSetText(&maintenance_infoTextView, tlf_translateId("4.41.1"));
     }
     maintenance_infoTextView.marginY = 220;
 
@@ -110,10 +109,10 @@ const T_VIEW* const* errorCreate(const screen_callback_s* previous, uint16_t*) {
     viewImageFillImageWithQR(&maintenance_qrImageView, remote_getFailureText(errorScreen_qrItem(serviceLevel)));
 
     scanData.properties = 0;
-    viewTextSetText(&scanView, textOf("4.41.2"));
+    viewTextSetText(&scanView, tlf_translateId("4.41.2"));
     // Dealer data are the operator's texts: lines of their own, never formats.
     supplierData.properties = VIEW_ENABLED;
-    viewTextSetText(&supplierView, textOf("4.41.5"));
+    viewTextSetText(&supplierView, tlf_translateId("4.41.5"));
     viewTextAddLine(&supplierView, "%s", mdu_getString(DEALER_NAME));
     viewTextAddLine(&supplierView, "%s", mdu_getString(DEALER_TELEPHONE));
     viewTextAddLine(&supplierView, "%s", mdu_getString(DEALER_EMAIL));

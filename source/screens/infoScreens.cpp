@@ -23,7 +23,6 @@
 namespace {
 
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 
 const screen_callback_s* backTarget(const screen_callback_s* remembered) {
     return remembered != nullptr ? remembered : &screen_main_callback;
@@ -74,7 +73,7 @@ bool infoHandler(uint16_t, int32_t* idleTime) {
         shownTemperature = inputs->boilerTemperature;
         temperatureShown = true;
         char text[40];
-        std::snprintf(text, sizeof text, "%d %s", static_cast<int>(shownTemperature), textOf("3.15.6"));
+        std::snprintf(text, sizeof text, "%d %s", static_cast<int>(shownTemperature), tlf_translateId("3.15.6"));
         viewTextSetText(&maintenance_progressTextView, text);
         redraw = true;
     }
@@ -148,8 +147,8 @@ const T_VIEW* const* mustCreate(const screen_callback_s* previous, uint16_t*) {
     maintenance_setFrameColor(MAINTENANCE_COLOR_WARNING);
     screen_setBorderColor(SCREEN_NO_BORDER);
     const bool clean = remote_warningCleanActive();
-    maintenance_setInstructionText(textOf(clean ? "4.11.1" : "4.11.3"), nullptr);
-    viewTextSetText(&maintenance_infoTextView, textOf(clean ? "4.11.1.1" : "4.11.3.1"));
+    maintenance_setInstructionText(tlf_translateId(clean ? "4.11.1" : "4.11.3"), nullptr);
+    viewTextSetText(&maintenance_infoTextView, tlf_translateId(clean ? "4.11.1.1" : "4.11.3.1"));
     maintenance_showMachineImage(nullptr);
     holdOffArmed = remote_warningDoorOpenActive();
     holdOffStarted = false;

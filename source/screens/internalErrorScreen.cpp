@@ -19,7 +19,7 @@ const T_VIEW* const* internalCreate(const screen_callback_s*, uint16_t*) {
     maintenance_setFrameColor(MAINTENANCE_COLOR_ERROR);
     screen_setBorderColor(SCREEN_NO_BORDER);
     maintenance_setInstructionText(tlf_translate(lastRequest), nullptr);
-    viewTextSetText(&maintenance_infoTextView, tlf_translate(tlf_indexFromString("4.41.1")));
+    viewTextSetText(&maintenance_infoTextView, tlf_translateId("4.41.1"));
     maintenance_blinkWarning();
     maintenance_qrImageView.viewData->properties = VIEW_VISIBLE | VIEW_CENTER_X | VIEW_CENTER_Y;
     viewImageFillImageWithQR(&maintenance_qrImageView, tlf_translate(static_cast<int16_t>(lastRequest + QR_OFFSET)));

@@ -143,7 +143,6 @@ T_VIEW_DATA noData = {99, MAINTENANCE_LINE_HEIGHT, nullptr, 0};
 // keeps its place in the list (it has no type of its own).
 void frameInit(T_VIEW* view) { view->viewData->properties = 0; }
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 
 }  // namespace
 
@@ -357,8 +356,8 @@ void maintenance_initConfirmButtons() {
     for (uint8_t i = 0; i < NAV_BUTTON_COUNT; ++i) maintenance_navButtonView[i].viewData->properties = 0;
     yesData.properties = VIEW_VISIBLE | VIEW_ENABLED;
     noData.properties = VIEW_VISIBLE | VIEW_ENABLED;
-    viewRectButtonSetText(&maintenance_yesButtonView, textOf("3.2"));
-    viewRectButtonSetText(&maintenance_noButtonView, textOf("3.2.1"));
+    viewRectButtonSetText(&maintenance_yesButtonView, tlf_translateId("3.2"));
+    viewRectButtonSetText(&maintenance_noButtonView, tlf_translateId("3.2.1"));
 }
 
 void maintenance_setConfirmButtonFunctions(T_MAINTENANCE_CALLBACK yes, T_MAINTENANCE_CALLBACK no) {

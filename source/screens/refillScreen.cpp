@@ -77,7 +77,6 @@ uint8_t sendCount = 0;
 uint8_t sendNext = 0;
 bool redraw = false;
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 
 bool anyMarked() {
     for (uint8_t p = 0; p < count; p++) {
@@ -102,10 +101,10 @@ void setSendEnabled(bool enabled) {
 void askQuestion(T_QUESTION_RESULT_CALLBACK onResult, const char* title) {
     questionOpen = true;
     openQuestion = onResult;
-    popup_showQuestion(onResult, title, textOf("3.16"), textOf("3.2"), textOf("3.2.1"));
+    popup_showQuestion(onResult, title, tlf_translateId("3.16"), tlf_translateId("3.2"), tlf_translateId("3.2.1"));
 }
 
-void notify(const char* textId) { popup_showNotification(textOf(textId), textOf("3.4.1"), "%s", ""); }
+void notify(const char* textId) { popup_showNotification(tlf_translateId(textId), tlf_translateId("3.4.1"), "%s", ""); }
 
 void forgetSending() {
     sendCount = 0;
@@ -161,7 +160,7 @@ void sendAnswer(int32_t result) {
     sendCurrent();
 }
 
-void sendChosen() { askQuestion(sendAnswer, textOf("4.10.2")); }
+void sendChosen() { askQuestion(sendAnswer, tlf_translateId("4.10.2")); }
 
 void exitAnswer(int32_t result) {
     questionOpen = false;
@@ -251,13 +250,13 @@ const T_VIEW* const* refillCreate(const screen_callback_s* previous, uint16_t*) 
     openQuestion = nullptr;
     maintenance_clearScreen();
     maintenance_setBackground(false, userscreen_getRefillScreenBackground());
-    maintenance_setInstructionText(textOf("4.10.0"), nullptr);
+    maintenance_setInstructionText(tlf_translateId("4.10.0"), nullptr);
     maintenance_setNavButtonPicture(NAV_BUTTON_LEFT1, T_BUTTON_PICTURE_CLOSE);
     maintenance_setNavButtonPicture(NAV_BUTTON_RIGHT1, T_BUTTON_PICTURE_SAVE);
     maintenance_setNavButtonFunctions(refillScreen_exit, nullptr, nullptr, sendChosen);
     maintenance_setNavButtonVisible(NAV_BUTTON_LEFT1, true);
     if (mdu_getTelemetryInterfaceOn()) setSendEnabled(sendEnabled);
-    viewRectButtonSetText(&confirmView, textOf("4.10.1"));
+    viewRectButtonSetText(&confirmView, tlf_translateId("4.10.1"));
     layOut();
     setConfirmEnabled(!afresh && anyMarked());
     return maintenance_fillViewList(viewList, sizeof viewList / sizeof viewList[0], extraViews);
@@ -290,9 +289,9 @@ void enter_refillScreen() { screens_toNextScreen(&screen_refill_callback); }
 
 void refillScreen_exit() {
     if (sendEnabled) {
-        askQuestion(exitAnswer, textOf("4.10.5"));
+        askQuestion(exitAnswer, tlf_translateId("4.10.5"));
     } else if (anyMarked()) {
-        askQuestion(exitAnswer, textOf("3.16.1"));
+        askQuestion(exitAnswer, tlf_translateId("3.16.1"));
     } else if (previousScreen != nullptr) {
         screens_toPreviousScreen(previousScreen);
     }

@@ -41,10 +41,9 @@ bool redraw = false;
 
 const T_VIEW* viewList[24];
 
-const char* textOf(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
 // The first text applies after cleaning, the second to a rinse alone.
 const char* textOf(const char* afterCleaning, const char* alone) {
-    return textOf(cleanBeforeRinse ? afterCleaning : alone);
+    return tlf_translateId(cleanBeforeRinse ? afterCleaning : alone);
 }
 
 void setStep(uint8_t stepNumber) {
@@ -111,12 +110,12 @@ void showState(T_RINSE_STATE state, uint32_t progress) {
             setExtraImage(MEDIA_CONTAINER);
             break;
         case RINSE_DOOR_OPEN:
-            maintenance_setInstructionText(textOf("4.13.0.1"), nullptr);
+            maintenance_setInstructionText(tlf_translateId("4.13.0.1"), nullptr);
             setExtraImage(mdu_isDuoModel() ? MEDIA_STATE_DOOR_DUO : MEDIA_STATE_DOOR_SINGLE);
             break;
         case RINSE_HEATING:
             setStep(static_cast<uint8_t>(totalSteps - 2));
-            maintenance_setInstructionText(textOf("4.13.2"), nullptr);
+            maintenance_setInstructionText(tlf_translateId("4.13.2"), nullptr);
             setButtons(false, T_BUTTON_PICTURE_BACK, true, T_BUTTON_PICTURE_FORWARD);
             viewSetProgressCircleVisible(&maintenance_progressCircleView, true);
             viewSetProgressCircleDegrees(-3);
@@ -136,7 +135,7 @@ void showState(T_RINSE_STATE state, uint32_t progress) {
                 maintenance_setInstructionText(textOf("4.16.11", "4.15.5"), nullptr);
                 setButtons(false, T_BUTTON_PICTURE_BACK, true, T_BUTTON_PICTURE_RESUME);
             } else {
-                maintenance_setInstructionText(textOf("4.13.4"), nullptr);
+                maintenance_setInstructionText(tlf_translateId("4.13.4"), nullptr);
                 setExtraImage(mdu_isDuoModel() ? MEDIA_STATE_DRIP_TRAY_DUO : MEDIA_STATE_DRIP_TRAY_SINGLE);
             }
             break;

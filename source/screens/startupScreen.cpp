@@ -21,7 +21,7 @@ const T_VIEW* const* startupCreate(const screen_callback_s*, uint16_t*) {
     maintenance_clearScreen();
     maintenance_setBackground(true, maintenance_spotColor());
     screen_setBorderColor(SCREEN_NO_BORDER);
-    viewTextSetText(&maintenance_stepTextView, tlf_translate(tlf_indexFromString("4.13.3")));
+    viewTextSetText(&maintenance_stepTextView, tlf_translateId("4.13.3"));
     maintenance_showMachineImage(nullptr);
     viewSetProgressCircleVisible(&maintenance_progressCircleView, true);
     maintenance_progressCircleView.viewData->properties |= VIEW_CENTER_X | VIEW_CENTER_Y;

@@ -155,7 +155,7 @@ void onConfigurationNotComplete() {
 }
 
 void showOutOfMemory() {
-    popup_showNotification("OUT OF MEMORY", tlf_translate(tlf_indexFromString("3.4.1")), "%s",
+    popup_showNotification("OUT OF MEMORY", tlf_translateId("3.4.1"), "%s",
                            "ENTER PINCODE TO ENTER FILE CLEANUP");
 }
 

@@ -481,6 +481,8 @@ int16_t tlf_indexFromString(const char* id) {
     return findFrom(id, startLookup[id[0] - '0']);
 }
 
+const char* tlf_translateId(const char* id) { return tlf_translate(tlf_indexFromString(id)); }
+
 int16_t tlf_findIndexBySubindices(const char* prefix, uint16_t subIndex, int16_t startIndex) {
     if (prefix == nullptr || !validIndex(startIndex)) return -1;
     char id[TLF_MAX_ID_LENGTH + 1];

@@ -102,6 +102,9 @@ int tlf_formatSecondary(int16_t index, char* buffer, size_t size, ...);
 // The index of the ID, searched from the start of its group ('0'..'5');
 // -1 when absent or of another group.
 int16_t tlf_indexFromString(const char* id);
+// The translated text of an identifier such as "4.11.1" (tlf_translate of
+// tlf_indexFromString).
+const char* tlf_translateId(const char* id);
 // The index of the ID "%s.%d" (at most 14 characters) searched from
 // startIndex; -1 when absent.
 int16_t tlf_findIndexBySubindices(const char* prefix, uint16_t subIndex, int16_t startIndex);

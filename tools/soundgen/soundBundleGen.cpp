@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Spec {
+struct SoundShape {
     uint32_t length;
     uint16_t rate;
     uint8_t bytesPerSample;
 };
 
 // Page turned, button, slider, drink finished, beep.
-const Spec specs[5] = {
+const SoundShape soundShapes[5] = {
     {9036, 24000, 1}, {1420, 24000, 1}, {5308, 24000, 1}, {38755, 22050, 2}, {15858, 24000, 1},
 };
 
@@ -70,7 +70,7 @@ int32_t noise() {
 int32_t mulQ15(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 15); }
 
 // Each generator gives signed samples, full scale 32767.
-std::vector<int32_t> pageTurned(const Spec& s) {
+std::vector<int32_t> pageTurned(const SoundShape& s) {
     // A soft click: a short burst of smoothed noise over a low thump.
     std::vector<int32_t> out(s.length);
     Decay burst(65536 - 40);   // about 17 ms time constant at 24 kHz
@@ -87,7 +87,7 @@ std::vector<int32_t> pageTurned(const Spec& s) {
     return out;
 }
 
-std::vector<int32_t> buttonTick(const Spec& s) {
+std::vector<int32_t> buttonTick(const SoundShape& s) {
     // A short tick: 2.5 kHz dying away within a few tens of milliseconds.
     std::vector<int32_t> out(s.length);
     Decay decay(65536 - 180);
@@ -99,7 +99,7 @@ std::vector<int32_t> buttonTick(const Spec& s) {
     return out;
 }
 
-std::vector<int32_t> sliderSweep(const Spec& s) {
+std::vector<int32_t> sliderSweep(const SoundShape& s) {
     // A brief rising sweep from 500 Hz to 1500 Hz.
     std::vector<int32_t> out(s.length);
     uint32_t phase = 0;
@@ -111,7 +111,7 @@ std::vector<int32_t> sliderSweep(const Spec& s) {
     return out;
 }
 
-std::vector<int32_t> drinkFinished(const Spec& s) {
+std::vector<int32_t> drinkFinished(const SoundShape& s) {
     // A two-tone chime: 880 Hz, then 659 Hz after 0.45 s, each with a soft
     // octave and a long decay.
     std::vector<int32_t> out(s.length);
@@ -132,7 +132,7 @@ std::vector<int32_t> drinkFinished(const Spec& s) {
     return out;
 }
 
-std::vector<int32_t> plainBeep(const Spec& s) {
+std::vector<int32_t> plainBeep(const SoundShape& s) {
     std::vector<int32_t> out(s.length);
     uint32_t phase = 0;
     for (uint32_t i = 0; i < s.length; ++i) {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: soundBundleGen OUTPUT.cpp [SECTION]\n");
         return 2;
     }
-    std::vector<int32_t> (*const generators[5])(const Spec&) = {pageTurned, buttonTick, sliderSweep, drinkFinished,
+    std::vector<int32_t> (*const generators[5])(const SoundShape&) = {pageTurned, buttonTick, sliderSweep, drinkFinished,
                                                                  plainBeep};
     std::vector<uint8_t> bundle;
     put32(bundle, 5);
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         put32(bundle, 0);
     }
     for (int k = 0; k < 5; ++k) {
-        const Spec& s = specs[k];
+        const SoundShape& s = soundShapes[k];
         const uint32_t offset = static_cast<uint32_t>(bundle.size());
         for (int i = 0; i < 4; ++i) {
             bundle[4 + 4 * k + i] = static_cast<uint8_t>(offset >> (8 * i));
