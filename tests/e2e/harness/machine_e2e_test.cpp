@@ -9,7 +9,8 @@ using tavro_e2e::Machine;
 
 TEST(Machine, StartsOnTheSampleImageAgainstTheSimulatedMachine) {
     Machine m;
-    ASSERT_TRUE(m.waitForLine("System: Initialisation done", 10000));
+    // The order is checked once the last of the lines has been read.
+    ASSERT_TRUE(m.waitForLine("System: Reset by software", 10000));
     EXPECT_TRUE(m.expectOrder({"RomFS: Known files: [1-9][0-9]*", "System: Initialisation done", "System: Power on reset",
                                "System: Reset by software"}));
 
